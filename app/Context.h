@@ -1,0 +1,33 @@
+#pragma once
+// Everything a step of the launcher reaches: the two records and the
+// platform's interfaces. The process holds one of each; tests pass doubles.
+#include "app/Degerler.h"
+#include "app/LauncherState.h"
+
+class ILoginView;
+class IMessages;
+class IApplication;
+class IClock;
+class IFileSystem;
+class IDataProtection;
+class IHttpClient;
+class IDatabaseConnection;
+class IStoredProc;
+class IShell;
+class RandomGenerator;
+
+struct LauncherContext {
+  const TDegerler& settings;
+  TLauncherState& state;
+  ILoginView& view;
+  IMessages& messages;
+  IApplication& app;
+  IClock& clock;
+  RandomGenerator& random;
+  IFileSystem& files;
+  IDataProtection& protection;
+  IHttpClient& wbcek;
+  IDatabaseConnection& baglanti_data;
+  IStoredProc& proc_kontrol;
+  IShell& shell;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The settings record, fixed for a build. The values come from the settings
+// file given to the build; the three addresses exist only scrambled.
+#include <cstdint>
+
+#include "app/Texts.h"
+
+struct TDegerler {
+  Text ConnectionInfoUrl;  // scrambled
+  Text WebBaseUrl;         // scrambled
+  Text VersionUrl;         // scrambled
+  Text FirmCode;
+  Text BuildStamp;
+  std::uint16_t ScrambleKey = 0;
+  Text UpdaterAccessWord;
+  Text SignInProcedure;
+  Text SessionPage;
+};
+
+// Limits of the configuration web service requests, in milliseconds.
+struct THttpLimits {
+  int ConnectTimeoutMs = 10000;
+  int RequestTimeoutMs = 30000;
+};
+
+// The process-wide instances, generated from the settings file.
+extern const TDegerler Degerler;
+extern const THttpLimits HttpLimits;

@@ -1,0 +1,3 @@
+#include "app/LauncherState.h"
+
+TLauncherState LauncherState;

@@ -1,0 +1,4 @@
+#include "backoffice/BrowserLaunch.h"
+
+void btn_surucubulClick(LauncherContext&) {}
+void LaunchBrowser(LauncherContext&) {}

@@ -1,0 +1,3 @@
+#include "backoffice/SignIn.h"
+
+void btn_girisClick(LauncherContext&) {}

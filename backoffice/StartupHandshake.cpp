@@ -1,0 +1,3 @@
+#include "backoffice/StartupHandshake.h"
+
+void RunStartupHandshake(LauncherContext&, std::uint32_t) {}

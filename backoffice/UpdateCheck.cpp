@@ -1,0 +1,3 @@
+#include "backoffice/UpdateCheck.h"
+
+bool btn_surumkontrolClick(LauncherContext&) { return false; }

@@ -1,0 +1,6 @@
+#pragma once
+#include "app/Context.h"
+
+// The update check. Returns true when it handed off to the updater and ended
+// the program; the caller must then not go on.
+bool btn_surumkontrolClick(LauncherContext& ctx);

@@ -1,0 +1,3 @@
+#include "local/DataFolder.h"
+
+void PrepareDataFolder(LauncherContext&) {}

@@ -1,0 +1,4 @@
+#include "local/RememberedSignIn.h"
+
+void LoadRememberedSignIn(LauncherContext&) {}
+void chb_hatirlaClick(LauncherContext&) {}

@@ -1,0 +1,27 @@
+#pragma once
+// The back-office database: the connection (baglanti_data) and the sign-in
+// stored procedure on it (proc_kontrol). Failures throw DatabaseError.
+#include <optional>
+#include <string>
+
+#include "app/Texts.h"
+
+class IDatabaseConnection {
+ public:
+  virtual ~IDatabaseConnection() = default;
+  // Opens without any prompt; the connection stays open until destruction.
+  virtual void Open(const std::u16string& connectionText) = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+class IStoredProc {
+ public:
+  virtual ~IStoredProc() = default;
+  virtual void Close() = 0;
+  // Sets an input parameter ("@KulAdi", "@Sifre") from an 8-bit text.
+  virtual void SetParam(const std::string& name, const Text& value) = 0;
+  // Runs the procedure; its first result set is open at its first row.
+  virtual void Open() = 0;
+  // The field's value in the current row; nullopt for Null or no row.
+  virtual std::optional<Text> Field(const std::string& name) = 0;
+};

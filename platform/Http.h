@@ -1,0 +1,12 @@
+#pragma once
+// The HTTP client of the configuration web service (wbcek).
+#include "app/Texts.h"
+
+class IHttpClient {
+ public:
+  virtual ~IHttpClient() = default;
+  // One GET of the address as given. Returns the body byte for byte; throws
+  // HttpError on every failure (no connection, broken transfer, a status
+  // outside 200..299, a Location header, a time limit, a body over 1 MiB).
+  virtual Text Get(const Text& url) = 0;
+};

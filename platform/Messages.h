@@ -1,0 +1,17 @@
+#pragma once
+// The three modal message displays, each with one OK button.
+#include "app/Texts.h"
+
+class IMessages {
+ public:
+  virtual ~IMessages() = default;
+  // The captioned box: the given caption and the warning icon.
+  virtual void CaptionedBox(const Text& text, const Text& caption) = 0;
+  // The plain message window: the application title as caption, no icon.
+  virtual void ShowMessage(const Text& text) = 0;
+  // The general error display: the application title, the error icon. The
+  // text is shown as given; GeneralErrorDisplay below applies the full stop.
+  virtual void ErrorBox(const Text& text) = 0;
+};
+
+inline const Text kApplicationTitle = "Tovira B2b";

@@ -1,0 +1,15 @@
+#pragma once
+// The shell: starting programs and what the browser launch asks of Windows.
+#include <cstdint>
+
+#include "app/Texts.h"
+
+class IShell {
+ public:
+  virtual ~IShell() = default;
+  // ShellExecute with the owner window, the verb "open", no working folder and
+  // SW_SHOW. The result is not examined by any caller.
+  virtual void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) = 0;
+  // The Windows system folder; empty when it cannot be read.
+  virtual Text SystemDirectory() = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// baglanti_data and proc_kontrol over ODBC: the same code builds against
+// odbc32 on Windows and unixODBC natively.
+#include <memory>
+
+#include "platform/Database.h"
+
+class OdbcConnection : public IDatabaseConnection {
+ public:
+  OdbcConnection();
+  ~OdbcConnection() override;
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+  void Open(const std::u16string& connectionText) override;
+  bool IsOpen() const override;
+
+  struct Handles;
+  Handles& Native();
+
+ private:
+  std::unique_ptr<Handles> handles_;
+};
+
+class OdbcStoredProc : public IStoredProc {
+ public:
+  OdbcStoredProc(OdbcConnection& connection, Text procedureName);
+  ~OdbcStoredProc() override;
+  OdbcStoredProc(const OdbcStoredProc&) = delete;
+  OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
+  void Close() override;
+  void SetParam(const std::string& name, const Text& value) override;
+  void Open() override;
+  std::optional<Text> Field(const std::string& name) override;
+
+ private:
+  OdbcConnection& connection_;
+  Text procedureName_;
+};

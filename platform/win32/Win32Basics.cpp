@@ -1,0 +1,71 @@
+#include "platform/win32/Win32Basics.h"
+
+#include <string>
+
+std::wstring ToWide(const Text& text) {
+  const std::u16string u = Cp1254ToUtf16(text);
+  return std::wstring(u.begin(), u.end());
+}
+
+Text FromWide(const std::wstring& text) {
+  return Utf16ToCp1254(std::u16string(text.begin(), text.end()));
+}
+
+Text SystemErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring words = n ? std::wstring(buffer, n) : L"";
+  if (buffer) LocalFree(buffer);
+  Text result = Trim(FromWide(words));
+  if (result.empty()) result = "System error " + std::to_string(code);
+  return result;
+}
+
+namespace {
+
+// The boxes are modal to the window that is active in this thread, if any.
+int Box(const Text& text, const Text& caption, UINT flags) {
+  return MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), ToWide(caption).c_str(),
+                     flags | MB_OK | MB_TASKMODAL);
+}
+
+}  // namespace
+
+void Win32Messages::CaptionedBox(const Text& text, const Text& caption) {
+  Box(text, caption, MB_ICONWARNING);
+}
+
+void Win32Messages::ShowMessage(const Text& text) { Box(text, kApplicationTitle, 0); }
+
+void Win32Messages::ErrorBox(const Text& text) { Box(text, kApplicationTitle, MB_ICONERROR); }
+
+void Win32Application::Terminate() {
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+Text Win32Application::ProgramFilePath() const {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      return FromWide(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::uint32_t Win32Clock::SeedValue() {
+  LARGE_INTEGER counter;
+  if (QueryPerformanceCounter(&counter)) return static_cast<std::uint32_t>(counter.LowPart);
+  return GetTickCount();
+}
+
+bool Win32SingleInstance::AnotherCopyRuns() {
+  // The handle is kept open on purpose: the mutex lives as long as the process.
+  CreateMutexA(nullptr, FALSE, "Olvandir");
+  return GetLastError() == ERROR_ALREADY_EXISTS;
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the builds, the tests and the demo need.
+# Safe to run again: it does nothing when everything is in place.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+packages=(
+  cmake make g++ pkg-config libgtest-dev libgmock-dev
+  g++-mingw-w64-i686
+  wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils
+  unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
+  postgresql postgresql-client
+  python3 python3-pil python3-pytest
+  file procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
