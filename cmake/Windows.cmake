@@ -15,3 +15,8 @@ target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/CMakeLists.txt")
   add_subdirectory(tests/wine)
 endif()
+
+# Windows-side programs of the demo (the browser stand-ins).
+if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/demo/wine/CMakeLists.txt")
+  add_subdirectory(demo/wine)
+endif()

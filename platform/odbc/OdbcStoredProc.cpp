@@ -1,14 +1,4 @@
-#include "platform/odbc/Odbc.h"
-
-#include "platform/Errors.h"
-
-struct OdbcConnection::Handles {};
-
-OdbcConnection::OdbcConnection() : handles_(std::make_unique<Handles>()) {}
-OdbcConnection::~OdbcConnection() = default;
-void OdbcConnection::Open(const std::u16string&) { throw DatabaseError("not built yet"); }
-bool OdbcConnection::IsOpen() const { return false; }
-OdbcConnection::Handles& OdbcConnection::Native() { return *handles_; }
+#include "platform/odbc/OdbcCommon.h"
 
 OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName)
     : connection_(connection), procedureName_(std::move(procedureName)) {}

@@ -1,0 +1,30 @@
+#pragma once
+// What the ODBC connection and the stored procedure share: the raw handles and
+// the diagnostic loop that turns a failed call into a DatabaseError.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/odbc/Odbc.h"
+
+struct OdbcConnection::Handles {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  bool connected = false;
+};
+
+// UTF-16 text as the ODBC W calls take it (SQLWCHAR is 16 bits on both sides).
+std::basic_string<SQLWCHAR> ToSqlWide(const std::u16string& text);
+std::u16string FromSqlWide(const SQLWCHAR* text, std::size_t length);
+
+// Every diagnostic record of the handle (SQLSTATE, native code, message),
+// joined into one DatabaseError. `what` names the failed step.
+[[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
+
+// Throws when ret is not SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
+void CheckOdbc(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const char* what);
