@@ -4,13 +4,16 @@ A real HTTP server on loopback that serves the three resources of the test
 build's settings (tests/e2e/test-settings.ini) from what a test gives it, and
 records every request exactly as it arrived on the wire.
 """
+import os
 import socket
 import threading
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-SETTINGS = Path(__file__).with_name("test-settings.ini")
+# A developer running the suite beside another run builds an exe of their own
+# with another port and points TOVIRA_TEST_SETTINGS at its settings file.
+SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS", Path(__file__).with_name("test-settings.ini")))
 
 
 def read_settings(path=SETTINGS):
