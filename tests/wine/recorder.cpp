@@ -1,0 +1,74 @@
+// Stands in for a program the launcher starts (the updater, a browser): writes
+// the command line it was given, raw and as Windows splits it, as UTF-8 JSON
+// to <its own exe path>.json, then exits 0. A GUI program, so no console opens.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text, int length) {
+  if (length <= 0) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::string JsonString(const wchar_t* text) {
+  const std::string utf8 = Utf8(text, lstrlenW(text));
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const wchar_t* commandLine = GetCommandLineW();
+  std::string json = "{\"command_line\": " + JsonString(commandLine) + ", \"argv\": [";
+  int count = 0;
+  if (wchar_t** argv = CommandLineToArgvW(commandLine, &count)) {
+    for (int i = 0; i < count; ++i) {
+      if (i) json += ", ";
+      json += JsonString(argv[i]);
+    }
+    LocalFree(argv);
+  }
+  json += "]}\n";
+
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return 1;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  path += L".json";
+  // Written beside, then renamed, so a reader never sees half a file.
+  const std::wstring partial = path + L".part";
+  HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, json.data(), static_cast<DWORD>(json.size()), &written, nullptr);
+  CloseHandle(file);
+  if (!ok || written != json.size()) return 1;
+  if (!MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return 1;
+  return 0;
+}
