@@ -32,7 +32,19 @@ class OdbcStoredProc : public IStoredProc {
   void Open() override;
   std::optional<Text> Field(const std::string& name) override;
 
+  // Tells a Null field from a run whose result set has no row.
+  bool HasRow() const;
+
+  // The call escape for the procedure, from the DBMS name the driver reports:
+  // SQL Server numbers procedures of one name, the launcher's is number 1.
+  static Text CallText(const Text& dbmsName, const Text& procedureName);
+
  private:
+  struct Run;
+
   OdbcConnection& connection_;
   Text procedureName_;
+  std::optional<Text> kulAdi_;
+  std::optional<Text> sifre_;
+  std::unique_ptr<Run> run_;  // the open data set, if any
 };

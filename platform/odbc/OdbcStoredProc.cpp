@@ -1,9 +1,177 @@
+#include <utility>
+#include <vector>
+
 #include "platform/odbc/OdbcCommon.h"
+
+namespace {
+
+// The declared size of both inputs. Longer texts go to the driver whole: it
+// either passes them on or refuses them, the launcher never cuts them.
+constexpr SQLULEN kParamSize = 50;
+
+// A statement handle on the connection; freed with the object.
+class StatementHandle {
+ public:
+  explicit StatementHandle(SQLHDBC dbc) {
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc, "proc_kontrol");
+  }
+  ~StatementHandle() {
+    if (handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+  }
+  StatementHandle(StatementHandle&& other) noexcept : handle_(std::exchange(other.handle_, SQLHSTMT{})) {}
+  StatementHandle& operator=(StatementHandle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  StatementHandle(const StatementHandle&) = delete;
+  StatementHandle& operator=(const StatementHandle&) = delete;
+
+  SQLHSTMT get() const { return handle_; }
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void Fail(const std::string& message) { throw DatabaseError("proc_kontrol: " + message); }
+
+Text DbmsName(SQLHDBC dbc) {
+  SQLWCHAR name[256] = {};
+  SQLSMALLINT bytes = 0;
+  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, "proc_kontrol");
+  const std::size_t units = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
+  return Utf16ToCp1254(FromSqlWide(name, units < 255 ? units : 255));
+}
+
+// One column of the current row as text, read in pieces; nullopt for Null.
+std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
+  std::u16string value;
+  SQLWCHAR piece[512];
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN ret = SQLGetData(statement, column, SQL_C_WCHAR, piece, sizeof(piece), &indicator);
+    if (ret == SQL_NO_DATA) break;
+    CheckOdbc(ret, SQL_HANDLE_STMT, statement, "proc_kontrol");
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    const std::size_t room = sizeof(piece) / sizeof(piece[0]) - 1;
+    std::size_t units = room;
+    if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) < room) {
+      units = static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+    }
+    value += FromSqlWide(piece, units);
+    if (ret == SQL_SUCCESS) break;
+  }
+  return Utf16ToCp1254(value);
+}
+
+}  // namespace
+
+struct OdbcStoredProc::Run {
+  explicit Run(SQLHDBC dbc) : statement(dbc) {}
+
+  StatementHandle statement;
+  // The bound inputs live as long as the statement runs.
+  std::basic_string<SQLWCHAR> inputs[2];
+  SQLLEN indicators[2] = {SQL_NULL_DATA, SQL_NULL_DATA};
+  bool hasRow = false;
+  std::vector<std::pair<std::string, std::optional<Text>>> row;
+};
 
 OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName)
     : connection_(connection), procedureName_(std::move(procedureName)) {}
+
 OdbcStoredProc::~OdbcStoredProc() = default;
-void OdbcStoredProc::Close() {}
-void OdbcStoredProc::SetParam(const std::string&, const Text&) {}
-void OdbcStoredProc::Open() { throw DatabaseError("not built yet"); }
-std::optional<Text> OdbcStoredProc::Field(const std::string&) { return std::nullopt; }
+
+Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName) {
+  const Text sqlServer = "Microsoft SQL Server";
+  const bool numbered = dbmsName.compare(0, sqlServer.size(), sqlServer) == 0;
+  return "{call " + procedureName + (numbered ? ";1" : "") + "(?,?)}";
+}
+
+void OdbcStoredProc::Close() { run_.reset(); }
+
+void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
+  if (SameName(name, "@KulAdi")) {
+    kulAdi_ = value;
+  } else if (SameName(name, "@Sifre")) {
+    sifre_ = value;
+  } else {
+    Fail("Parameter '" + name + "' not found");
+  }
+}
+
+void OdbcStoredProc::Open() {
+  OdbcConnection::Handles& handles = connection_.Native();
+  if (!handles.connected) Fail("the database connection is not open");
+  // A data set left open by a failed run is replaced by the new run.
+  run_.reset();
+  run_ = std::make_unique<Run>(handles.dbc);
+  Run& run = *run_;
+  const SQLHSTMT statement = run.statement.get();
+
+  const std::optional<Text>* values[2] = {&kulAdi_, &sifre_};
+  for (SQLUSMALLINT i = 0; i < 2; ++i) {
+    if (values[i]->has_value()) {
+      run.inputs[i] = ToSqlWide(Cp1254ToUtf16(**values[i]));
+      run.indicators[i] = static_cast<SQLLEN>(run.inputs[i].size() * sizeof(SQLWCHAR));
+    }
+    CheckOdbc(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                               SQL_WVARCHAR, kParamSize, 0, run.inputs[i].data(),
+                               static_cast<SQLLEN>((run.inputs[i].size() + 1) * sizeof(SQLWCHAR)),
+                               &run.indicators[i]),
+              SQL_HANDLE_STMT, statement, "proc_kontrol");
+  }
+
+  std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(CallText(DbmsName(handles.dbc), procedureName_)));
+  const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
+  if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, "proc_kontrol");
+
+  // Row counts of statements inside the procedure come before its first result set.
+  SQLSMALLINT columns = 0;
+  for (;;) {
+    CheckOdbc(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement, "proc_kontrol");
+    if (columns > 0) break;
+    const SQLRETURN more = SQLMoreResults(statement);
+    if (more == SQL_NO_DATA) Fail("the procedure returned no result set");
+    CheckOdbc(more, SQL_HANDLE_STMT, statement, "proc_kontrol");
+  }
+
+  std::vector<std::string> names;
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    CheckOdbc(SQLDescribeColW(statement, c, name, 256, &length, &type, &size, &digits, &nullable),
+              SQL_HANDLE_STMT, statement, "proc_kontrol");
+    names.push_back(Utf16ToCp1254(FromSqlWide(name, length < 255 ? static_cast<std::size_t>(length) : 255)));
+  }
+
+  const SQLRETURN fetched = SQLFetch(statement);
+  if (fetched == SQL_NO_DATA) {
+    for (auto& name : names) run.row.emplace_back(std::move(name), std::nullopt);
+    return;
+  }
+  CheckOdbc(fetched, SQL_HANDLE_STMT, statement, "proc_kontrol");
+  run.hasRow = true;
+  for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
+    run.row.emplace_back(std::move(names[c - 1]), ReadColumn(statement, c));
+  }
+}
+
+bool OdbcStoredProc::HasRow() const { return run_ && run_->hasRow; }
+
+std::optional<Text> OdbcStoredProc::Field(const std::string& name) {
+  if (!run_ || run_->row.empty()) Fail("Cannot perform this operation on a closed dataset");
+  for (const auto& [column, value] : run_->row) {
+    if (SameName(column, name)) return value;
+  }
+  Fail("Field '" + name + "' not found");
+}

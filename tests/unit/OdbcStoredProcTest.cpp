@@ -1,0 +1,228 @@
+// proc_kontrol against a real PostgreSQL through psqlODBC. The database comes
+// from TOVIRA_PG_PORT / TOVIRA_PG_USER / TOVIRA_PG_DB (scripts/run-tests.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "platform/odbc/OdbcCommon.h"
+
+namespace {
+
+const char* Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+void Exec(SQLHDBC dbc, const std::string& sql) {
+  SQLHSTMT statement = SQLHSTMT{};
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc, "test");
+  std::basic_string<SQLWCHAR> wide = ToSqlWide(Cp1254ToUtf16(sql));
+  const SQLRETURN ret = SQLExecDirectW(statement, wide.data(), static_cast<SQLINTEGER>(wide.size()));
+  if (ret != SQL_SUCCESS && ret != SQL_SUCCESS_WITH_INFO && ret != SQL_NO_DATA) {
+    try {
+      ThrowOdbcError(SQL_HANDLE_STMT, statement, "test");
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_STMT, statement);
+      throw;
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+// The sign-in function of these tests answers by the user name it is given.
+const char* kSchemaSql = R"sql(
+CREATE FUNCTION %S.sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
+BEGIN
+  CASE kuladi
+    WHEN 'ok' THEN RETURN QUERY SELECT 'OK|S-1'::text;
+    WHEN 'null' THEN RETURN QUERY SELECT NULL::text;
+    WHEN 'empty' THEN RETURN QUERY SELECT ''::text;
+    WHEN 'norow' THEN RETURN;
+    WHEN 'two' THEN RETURN QUERY VALUES ('first'::text), ('second'::text);
+    WHEN 'fail' THEN RAISE EXCEPTION 'sign-in refused by the test';
+    ELSE RETURN QUERY SELECT coalesce(kuladi, '<null>') || '/' || coalesce(sifre, '<null>')
+                             || '/' || coalesce(length(sifre), -1)::text;
+  END CASE;
+END $$ LANGUAGE plpgsql;
+CREATE FUNCTION %S.sp_Other(kuladi text, sifre text) RETURNS TABLE("Baska" text) AS $$
+  SELECT 'x'::text $$ LANGUAGE sql;
+)sql";
+
+std::string WithSchema(std::string sql, const std::string& schema) {
+  for (std::size_t at; (at = sql.find("%S")) != std::string::npos;) sql.replace(at, 2, schema);
+  return sql;
+}
+
+class OdbcStoredProcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* port = Env("TOVIRA_PG_PORT");
+    const char* user = Env("TOVIRA_PG_USER");
+    const char* db = Env("TOVIRA_PG_DB");
+    if (!port || !user || !db) {
+      GTEST_SKIP() << "TOVIRA_PG_PORT, TOVIRA_PG_USER and TOVIRA_PG_DB are not set: "
+                      "no PostgreSQL for the ODBC tests (scripts/run-tests.sh starts one)";
+    }
+    const std::string text = std::string("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=") + port +
+                             ";Database=" + db + ";Uid=" + user + ";";
+    Connect(text);
+    schema_ = "signin_test_" + std::to_string(getpid());
+    Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+    Exec(connection_.Native().dbc, WithSchema(kSchemaSql, schema_));
+  }
+
+  void TearDown() override {
+    if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+  }
+
+  // TEMPORARY until OdbcConnection::Open lands: connect through its handles.
+  void Connect(const std::string& text) {
+    try {
+      connection_.Open(Cp1254ToUtf16(text));
+      return;
+    } catch (const DatabaseError& e) {
+      if (e.Message() != "not built yet") throw;
+    }
+    OdbcConnection::Handles& h = connection_.Native();
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, h.env, "env");
+    SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env, "dbc");
+    std::basic_string<SQLWCHAR> wide = ToSqlWide(Cp1254ToUtf16(text));
+    CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+                                nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, h.dbc, "connect");
+    h.connected = true;
+  }
+
+  // One run as the sign-in makes it.
+  std::optional<Text> Run(OdbcStoredProc& proc, const std::optional<Text>& user,
+                          const std::optional<Text>& password) {
+    proc.Close();
+    if (user) proc.SetParam("@KulAdi", *user);
+    if (password) proc.SetParam("@Sifre", *password);
+    proc.Open();
+    return proc.Field("Sonuc");
+  }
+
+  OdbcConnection connection_;
+  std::string schema_;
+};
+
+TEST_F(OdbcStoredProcTest, AnswersAreReadFromTheFirstRowAndToldApart) {
+  struct Case {
+    const char* user;
+    std::optional<Text> sonuc;
+    bool hasRow;
+  };
+  const Case cases[] = {
+      {"ok", Text("OK|S-1"), true},
+      {"null", std::nullopt, true},
+      {"empty", Text(""), true},
+      {"norow", std::nullopt, false},
+      {"two", Text("first"), true},
+  };
+  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    EXPECT_EQ(Run(proc, Text(c.user), Text("pw")), c.sonuc);
+    EXPECT_EQ(proc.HasRow(), c.hasRow);
+  }
+}
+
+TEST_F(OdbcStoredProcTest, InputsArriveAsGivenWithoutSplicing) {
+  const Text turkish = Cp1254FromUtf8(u8"Şifre ğüİı");
+  const Text quote = "x' OR '1'='1";
+  struct Case {
+    std::optional<Text> user, password;
+    Text expected;
+  };
+  const Case cases[] = {
+      {Text("ali"), turkish, Cp1254FromUtf8(u8"ali/Şifre ğüİı/10")},
+      {quote, Text("a\"b;--"), quote + "/a\"b;--/6"},
+      {Text("ali"), std::nullopt, "ali/<null>/-1"},
+      {Text(""), Text(""), "//0"},
+  };
+  for (const Case& c : cases) {
+    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(Run(proc, c.user, c.password), c.expected);
+  }
+}
+
+// Fifty characters is the declared size; a longer password either reaches the
+// procedure whole or the driver refuses it, it is never cut.
+TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
+  for (std::size_t length : {50u, 51u, 120u, 4000u}) {
+    SCOPED_TRACE(length);
+    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+    const Text password(length, 'p');
+    try {
+      EXPECT_EQ(Run(proc, Text("ali"), password), "ali/" + password + "/" + std::to_string(length));
+    } catch (const DatabaseError& e) {
+      ADD_FAILURE() << "refused: " << e.Message();
+    }
+  }
+}
+
+TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
+  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  try {
+    Run(proc, Text("fail"), Text("pw"));
+    ADD_FAILURE() << "no failure";
+  } catch (const DatabaseError& e) {
+    EXPECT_NE(e.Message().find("sign-in refused by the test"), std::string::npos) << e.Message();
+    EXPECT_FALSE(e.SqlState().empty());
+  }
+  // The failed run left the data set open; the next run's Close clears it.
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+  proc.Close();
+  EXPECT_THROW(proc.Field("Sonuc"), DatabaseError);
+}
+
+TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
+  {
+    OdbcStoredProc proc(connection_, schema_ + ".sp_Yok");
+    try {
+      Run(proc, Text("ok"), Text("pw"));
+      ADD_FAILURE() << "no failure";
+    } catch (const DatabaseError& e) {
+      EXPECT_NE(e.Message().find("does not exist"), std::string::npos) << e.Message();
+      EXPECT_EQ(e.Message().find("pw"), std::string::npos) << "the password must not show";
+    }
+  }
+  {
+    OdbcStoredProc proc(connection_, schema_ + ".sp_Other");
+    try {
+      Run(proc, Text("ok"), Text("pw"));
+      ADD_FAILURE() << "no failure";
+    } catch (const DatabaseError& e) {
+      EXPECT_NE(e.Message().find("Sonuc"), std::string::npos) << e.Message();
+    }
+  }
+  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  EXPECT_THROW(proc.SetParam("@Baska", "x"), DatabaseError);
+}
+
+TEST(OdbcCallText, ProcedureNumberOnlyWhereTheDbmsHasThem) {
+  struct Case {
+    const char* dbms;
+    const char* name;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"Microsoft SQL Server", "sp_B2bGiris", "{call sp_B2bGiris;1(?,?)}"},
+      {"Microsoft SQL Server", "dbo.sp_B2bGiris", "{call dbo.sp_B2bGiris;1(?,?)}"},
+      {"PostgreSQL", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
+      {"PostgreSQL", "b2b.sp_B2bGiris", "{call b2b.sp_B2bGiris(?,?)}"},
+      {"MySQL", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
+      {"", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OdbcStoredProc::CallText(c.dbms, c.name), c.call) << c.dbms;
+  }
+}
+
+}  // namespace
