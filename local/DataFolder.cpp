@@ -1,3 +1,17 @@
 #include "local/DataFolder.h"
 
-void PrepareDataFolder(LauncherContext&) {}
+#include "local/DataPaths.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+
+// Folder creation and the batch file's deletion may fail (no right to write
+// to the drive's root, a file in the way, a network path); every such
+// failure is ignored and DataDir is set all the same.
+void PrepareDataFolder(LauncherContext& ctx) {
+  const TDataPaths paths = DataPathsFor(ctx.app.ProgramFilePath(), ctx.settings.FirmCode);
+  ctx.state.ProgramDir = paths.ProgramDir;
+  if (!ctx.files.DirectoryExists(paths.ProductFolder)) ctx.files.CreateDirectory(paths.ProductFolder);
+  if (!ctx.files.DirectoryExists(paths.DataDir)) ctx.files.CreateDirectory(paths.DataDir);
+  ctx.state.DataDir = paths.DataDir;
+  ctx.files.DeleteFile(UpdateBatchFile(ctx.state.DataDir));
+}

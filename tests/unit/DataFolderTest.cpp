@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "local/DataFolder.h"
+#include "local/DataPaths.h"
+#include "tests/doubles/LocalStateDoubles.h"
+
+namespace {
+
+using local_doubles::LocalStateWorld;
+
+struct PathCase {
+  const char* name;
+  Text programFile;
+  Text programDir, driveRoot, productFolder, dataDir;
+};
+
+class DataPathTable : public testing::TestWithParam<PathCase> {};
+
+TEST_P(DataPathTable, FoldersFollowTheProgramsDrive) {
+  const PathCase& c = GetParam();
+  const TDataPaths p = DataPathsFor(c.programFile, "Brevanis");
+  EXPECT_EQ(p.ProgramDir, c.programDir);
+  EXPECT_EQ(p.DriveRoot, c.driveRoot);
+  EXPECT_EQ(p.ProductFolder, c.productFolder);
+  EXPECT_EQ(p.DataDir, c.dataDir);
+  EXPECT_EQ(RememberMeFile(p.DataDir), c.dataDir + "\\tovirab2b");
+  EXPECT_EQ(UpdateBatchFile(p.DataDir), c.dataDir + "\\Guncelle.bat");
+}
+
+// The doubled separator after a drive's root is what Windows reads as one.
+INSTANTIATE_TEST_SUITE_P(
+    Programs, DataPathTable,
+    testing::Values(
+        PathCase{"DriveRoot", "C:\\ToviraB2b.exe", "C:\\", "C:\\", "C:\\\\ToviraB2B", "C:\\\\ToviraB2B\\Brevanis"},
+        PathCase{"AppsLauncher", "C:\\Apps\\Launcher\\ToviraB2b.exe", "C:\\Apps\\Launcher", "C:\\",
+                 "C:\\\\ToviraB2B", "C:\\\\ToviraB2B\\Brevanis"},
+        PathCase{"OtherDrive", "D:\\Tovira\\ToviraB2b.exe", "D:\\Tovira", "D:\\", "D:\\\\ToviraB2B",
+                 "D:\\\\ToviraB2B\\Brevanis"},
+        PathCase{"NetworkPath", "\\\\sunucu\\paylasim\\B2b\\ToviraB2b.exe", "\\\\sunucu\\paylasim\\B2b", "\\",
+                 "\\\\ToviraB2B", "\\\\ToviraB2B\\Brevanis"},
+        PathCase{"TurkishLetters", Cp1254FromUtf8(u8"E:\\Programlar\\Şirket İç\\ToviraB2b.exe"),
+                 Cp1254FromUtf8(u8"E:\\Programlar\\Şirket İç"), "E:\\", "E:\\\\ToviraB2B",
+                 "E:\\\\ToviraB2B\\Brevanis"}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST(PrepareDataFolder, CreatesMissingFoldersOneLevelAtATimeThenDeletesTheBatchFile) {
+  LocalStateWorld w;
+  w.disk.files["C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"] = "@echo off";
+  PrepareDataFolder(w.ctx);
+  EXPECT_EQ(w.state.ProgramDir, "C:\\Apps\\Launcher");
+  EXPECT_EQ(w.state.DataDir, "C:\\\\ToviraB2B\\Brevanis");
+  const std::vector<std::string> expected = {
+      "exists? C:\\\\ToviraB2B",          "mkdir C:\\\\ToviraB2B",
+      "exists? C:\\\\ToviraB2B\\Brevanis", "mkdir C:\\\\ToviraB2B\\Brevanis",
+      "delete C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"};
+  EXPECT_EQ(w.disk.log, expected);
+  EXPECT_TRUE(w.disk.files.empty());
+}
+
+TEST(PrepareDataFolder, LeavesExistingFoldersAlone) {
+  LocalStateWorld w;
+  w.disk.dirs = {"C:\\\\ToviraB2B", "C:\\\\ToviraB2B\\Brevanis"};
+  PrepareDataFolder(w.ctx);
+  for (const std::string& step : w.disk.log) EXPECT_EQ(step.rfind("mkdir", 0), std::string::npos) << step;
+  EXPECT_EQ(w.state.DataDir, "C:\\\\ToviraB2B\\Brevanis");
+}
+
+// A file named ToviraB2B in the way, or a network path: nothing can be
+// created, nothing is reported, and DataDir is set all the same.
+TEST(PrepareDataFolder, IgnoresFoldersThatCannotBeCreated) {
+  LocalStateWorld w;
+  w.app.programFile = "\\\\sunucu\\paylasim\\ToviraB2b.exe";
+  w.disk.refusedDirs = {"\\\\ToviraB2B", "\\\\ToviraB2B\\Brevanis"};
+  EXPECT_NO_THROW(PrepareDataFolder(w.ctx));
+  EXPECT_EQ(w.state.ProgramDir, "\\\\sunucu\\paylasim");
+  EXPECT_EQ(w.state.DataDir, "\\\\ToviraB2B\\Brevanis");
+  EXPECT_TRUE(w.disk.dirs.empty());
+  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.errors.empty());
+}
+
+}  // namespace
