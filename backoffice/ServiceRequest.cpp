@@ -1,0 +1,23 @@
+#include "backoffice/ServiceRequest.h"
+
+#include "local/Scrambler.h"
+#include "platform/Http.h"
+#include "platform/Messages.h"
+#include "ui/LoginView.h"
+
+Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key) {
+  return ScrambleText(storedUrl + DecimalText(requestNumber), key);
+}
+
+Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
+  const Text address = ServiceAddress(storedUrl, requestNumber, ctx.settings.ScrambleKey);
+  BusyCursor busy(ctx.view);
+  return Trim(ctx.wbcek.Get(address));
+}
+
+BusyCursor::BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
+BusyCursor::~BusyCursor() { view_.SetBusy(false); }
+
+void BackOfficeWarning(LauncherContext& ctx, const Text& message) {
+  ctx.messages.CaptionedBox(message, "Dikkat...!!!");
+}

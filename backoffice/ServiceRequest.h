@@ -1,0 +1,30 @@
+#pragma once
+// What the update check and the handshake share: the request address and one
+// request to the configuration web service with the wait cursor shown.
+#include <cstdint>
+
+#include "app/Context.h"
+
+// The stored (scrambled) address with the decimal digits of the request
+// number appended, the whole through ScrambleText: the plain address followed
+// by the scrambled digits.
+Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key);
+
+// One GET of that address; the answer's body, trimmed, still as received.
+// Throws whatever the client throws.
+Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber);
+
+// The wait cursor while a blocking call runs.
+class BusyCursor {
+ public:
+  explicit BusyCursor(ILoginView& view);
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  ILoginView& view_;
+};
+
+// The back-office warning box: the caption "Dikkat...!!!" and the warning icon.
+void BackOfficeWarning(LauncherContext& ctx, const Text& message);
