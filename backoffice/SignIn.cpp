@@ -1,3 +1,80 @@
 #include "backoffice/SignIn.h"
 
-void btn_girisClick(LauncherContext&) {}
+#include "backoffice/BrowserLaunch.h"
+#include "local/RememberedSignIn.h"
+#include "platform/Application.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "ui/LoginView.h"
+
+namespace {
+
+constexpr std::size_t kReplyCut = 255;
+
+// The wait cursor while the procedure runs, also when it fails.
+class BusyCursor {
+ public:
+  explicit BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
+  ~BusyCursor() { view_.SetBusy(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  ILoginView& view_;
+};
+
+// Runs the sign-in procedure and forms the reply. Failures pass to the caller;
+// the data set they leave open is closed by the next run.
+Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
+  BusyCursor busy(ctx.view);
+  ctx.proc_kontrol.Close();
+  ctx.proc_kontrol.SetParam("@KulAdi", user);
+  ctx.proc_kontrol.SetParam("@Sifre", password);
+  ctx.proc_kontrol.Open();
+  const std::optional<Text> sonuc = ctx.proc_kontrol.Field("Sonuc");
+  const Text reply = sonuc && !sonuc->empty() ? *sonuc + "|" : Cp1254FromUtf8(u8"ERROR|Kullanıcı Hatası|");
+  ctx.proc_kontrol.Close();
+  return reply;
+}
+
+}  // namespace
+
+void SplitSignInReply(Text& reply, Text& status, Text& value) {
+  int counter = 0;
+  for (std::size_t bar; (bar = reply.find('|')) != Text::npos;) {
+    ++counter;
+    Text field = reply.substr(0, bar);
+    reply = reply.substr(bar + 1, kReplyCut);
+    if (counter == 1) status = std::move(field);
+    else if (counter == 2) value = std::move(field);
+  }
+}
+
+void btn_girisClick(LauncherContext& ctx) {
+  const Text user = ctx.view.UserName();
+  if (user.empty()) {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Kullanıcı Adını Belirtiniz"));
+    return;
+  }
+  const Text password = ctx.view.Password();
+  if (password.empty()) {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Şifreyi Belirtiniz"));
+    return;
+  }
+  if (ctx.state.DbReady == kNo) {
+    ctx.messages.CaptionedBox(Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası."), "Dikkat...!!!");
+    ctx.app.Terminate();
+    return;
+  }
+
+  ctx.state.SignInReply = AskBackOffice(ctx, Trim(user), Trim(password));
+
+  // The remembered sign-in follows the credentials just used, whatever the answer.
+  chb_hatirlaClick(ctx);
+
+  SplitSignInReply(ctx.state.SignInReply, ctx.state.SignInStatus, ctx.state.SignInValue);
+  if (ctx.state.SignInStatus == "ERROR") {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Girişte Hata Oluştu : ") + ctx.state.SignInValue);
+  }
+  if (ctx.state.SignInStatus == "OK") LaunchBrowser(ctx);
+}

@@ -3,3 +3,9 @@
 
 // The sign-in button's click handler.
 void btn_girisClick(LauncherContext& ctx);
+
+// Splits the sign-in reply at its "|"s: the first field is the status, the
+// second the value, later fields are dropped. After each "|" only the next 255
+// characters are kept. A field the reply lacks leaves its target as it was;
+// the reply keeps what followed the last "|".
+void SplitSignInReply(Text& reply, Text& status, Text& value);

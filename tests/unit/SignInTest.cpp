@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backoffice/SignIn.h"
+#include "doubles/SignInDoubles.h"
+#include "local/RememberedSignIn.h"
+
+namespace {
+
+using signin_doubles::Journal;
+using signin_doubles::World;
+
+Text U(const char8_t* text) { return Cp1254FromUtf8(text); }
+
+TEST(SplitSignInReply, FieldsStatusValueAndTheCut) {
+  const Text v254(254, 'v'), v255(255, 'v'), long300(300, 's');
+  struct Case {
+    const char* name;
+    Text reply;
+    Text status, value, rest;
+  };
+  // Status and value start as "old-status" / "old-value" in every case.
+  const Case cases[] = {
+      {"ok and session", "OK|S-1|", "OK", "S-1", ""},
+      {"four fields", "OK|S-1|third|fourth|", "OK", "S-1", ""},
+      {"no bar in Sonuc", "OK|", "OK", "old-value", ""},
+      {"value of 254", "OK|" + v254 + "|", "OK", v254, ""},
+      {"value of 255", "OK|" + v255 + "|", "OK", "old-value", v255},
+      {"value of 300", "OK|" + Text(300, 'v') + "|", "OK", "old-value", v255},
+      {"long status is whole", long300 + "|S-1|", long300, "S-1", ""},
+      {"Sonuc ending in a bar", "OK|S-1||", "OK", "S-1", ""},
+      {"error reason", U(u8"ERROR|Kullanıcı Hatası|"), "ERROR", U(u8"Kullanıcı Hatası"), ""},
+      {"empty status", "|S-1|", "", "S-1", ""},
+      {"text after the last bar stays", "OK|S-1|tail", "OK", "S-1", "tail"},
+      {"nothing to split", "", "old-status", "old-value", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text reply = c.reply, status = "old-status", value = "old-value";
+    SplitSignInReply(reply, status, value);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(reply, c.rest);
+  }
+}
+
+const Text kRemember = "C:\\ToviraB2B\\Brevanis\\tovirab2b";
+const Text kChrome1 = R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)";
+const Text kPortal = "http://portal.test/Services/Oturum.aspx?Session=";
+
+// The procedure's part of the journal for the given trimmed inputs.
+Journal ProcCalls(const Text& user, const Text& password) {
+  return {"proc close", "proc param @KulAdi=[" + user + "]", "proc param @Sifre=[" + password + "]",
+          "proc open busy", "proc field Sonuc", "proc close"};
+}
+
+Journal Then(Journal first, const Journal& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
+  const Journal procAli = ProcCalls("ali", "gizli");
+  const Text userError = "message " + U(u8"Girişte Hata Oluştu : Kullanıcı Hatası");
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setUp;
+    Journal journal;
+    bool throws = false;
+  };
+  const Case cases[] = {
+      {"empty user name, even with the database not ready",
+       [](World& w) { w.view.user = ""; w.state.DbReady = "H"; },
+       {"message " + U(u8"Lütfen Öncelikle Kullanıcı Adını Belirtiniz")}},
+      {"empty password", [](World& w) { w.view.password = ""; },
+       {"message " + U(u8"Lütfen Öncelikle Şifreyi Belirtiniz")}},
+      {"database not ready", [](World& w) { w.state.DbReady = "H"; },
+       {"box Dikkat...!!! " + U(u8"Sunucu Bağlantı Hatası."), "terminate"}},
+      {"OK with a session opens the portal", [](World& w) { w.proc.sonuc = "OK|S-1"; },
+       Then(procAli, {"delete " + kRemember, "shell 1234 [" + kChrome1 + "] [ --app=" + kPortal + "S-1]",
+                      "terminate"})},
+      {"inputs are trimmed of blanks and controls",
+       [](World& w) { w.view.user = " \t ali \r\n"; w.view.password = "  gizli\x01 "; w.proc.sonuc = "x|"; },
+       Then(procAli, {"delete " + kRemember})},
+      {"a user name of blanks is sent empty", [](World& w) { w.view.user = "   "; w.proc.sonuc = "x"; },
+       Then(ProcCalls("", "gizli"), {"delete " + kRemember})},
+      {"blanks inside the password stay",
+       [](World& w) { w.view.password = " gi z li "; w.proc.sonuc = "x"; },
+       Then(ProcCalls("ali", "gi z li"), {"delete " + kRemember})},
+      {"ERROR shows the reason after the remembered sign-in",
+       [](World& w) { w.proc.sonuc = U(u8"ERROR|Şifre yanlış"); },
+       Then(procAli, {"delete " + kRemember, "message " + U(u8"Girişte Hata Oluştu : Şifre yanlış")})},
+      {"ERROR with the box ticked writes the file first",
+       [](World& w) { w.view.ticked = true; w.proc.sonuc = "ERROR|Kilitli"; },
+       Then(procAli, {"write " + kRemember, "message " + U(u8"Girişte Hata Oluştu : Kilitli")})},
+      {"Null Sonuc or no row", [](World& w) { w.proc.sonuc = std::nullopt; },
+       Then(procAli, {"delete " + kRemember, userError})},
+      {"empty Sonuc", [](World& w) { w.proc.sonuc = ""; }, Then(procAli, {"delete " + kRemember, userError})},
+      {"lower-case ok does nothing", [](World& w) { w.proc.sonuc = "ok|S-1"; },
+       Then(procAli, {"delete " + kRemember})},
+      {"padded OK does nothing", [](World& w) { w.proc.sonuc = " OK|S-1"; },
+       Then(procAli, {"delete " + kRemember})},
+      {"OK and a blank does nothing", [](World& w) { w.proc.sonuc = "OK |S-1"; },
+       Then(procAli, {"delete " + kRemember})},
+      {"the procedure fails when run",
+       [](World& w) { w.proc.failAt = "open"; w.proc.sonuc = "OK|S-1"; },
+       {"proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open busy"}, true},
+      {"the field is missing",
+       [](World& w) { w.proc.failAt = "field"; w.proc.sonuc = "OK|S-1"; },
+       {"proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open busy",
+        "proc field Sonuc"},
+       true},
+      {"the remembered sign-in cannot be written",
+       [](World& w) { w.view.ticked = true; w.files.unwritable.insert(w.RememberFile()); w.proc.sonuc = "OK|S-1"; },
+       procAli, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.view.onRememberClick = [&w] { chb_hatirlaClick(w.ctx); };
+    w.files.existing.insert(kChrome1);
+    c.setUp(w);
+    if (c.throws) {
+      EXPECT_THROW(btn_girisClick(w.ctx), LauncherError);
+    } else {
+      EXPECT_NO_THROW(btn_girisClick(w.ctx));
+    }
+    EXPECT_EQ(w.journal, c.journal);
+    EXPECT_FALSE(w.view.busy) << "the wait cursor stays on";
+  }
+}
+
+// Status and value are never cleared: a reply that lacks a field leaves the
+// value of the attempt before.
+TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
+  World w;
+  w.proc.sonuc = "ERROR|first reason";
+  btn_girisClick(w.ctx);
+  EXPECT_EQ(w.state.SignInStatus, "ERROR");
+  EXPECT_EQ(w.state.SignInValue, "first reason");
+
+  w.journal.clear();
+  w.proc.sonuc = "OK|" + Text(255, 'v');
+  btn_girisClick(w.ctx);
+  EXPECT_EQ(w.state.SignInStatus, "OK");
+  EXPECT_EQ(w.state.SignInValue, "first reason");
+  EXPECT_EQ(w.state.SignInReply, Text(255, 'v'));
+  ASSERT_GE(w.journal.size(), 2u);
+  EXPECT_EQ(w.journal[w.journal.size() - 2], "shell 1234 [chrome] [ --app=\"" + kPortal + "first reason\"]");
+  EXPECT_TRUE(w.app.terminated);
+}
+
+// A failure leaves the window open; the next press runs the whole sign-in anew.
+TEST(SignIn, AFailedAttemptCanBeRetried) {
+  World w;
+  w.proc.failAt = "open";
+  EXPECT_THROW(btn_girisClick(w.ctx), DatabaseError);
+  w.proc.failAt.clear();
+  w.proc.sonuc = "OK|S-2";
+  w.journal.clear();
+  btn_girisClick(w.ctx);
+  EXPECT_EQ(w.journal.front(), "proc close");
+  EXPECT_EQ(w.state.SignInValue, "S-2");
+  EXPECT_TRUE(w.app.terminated);
+}
+
+}  // namespace
