@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Watches the spool folder that the browser stand-ins in the demo's Wine
+prefix write to, and opens each portal address in the host's browser:
+Chrome's stand-in in chromium --app=<address> where chromium is installed,
+Firefox's in firefox -new-window <address> where Firefox is installed, and
+otherwise xdg-open. With no browser at all it fetches the page and prints
+what it says, so that a headless demo still shows whose session it is.
+
+Usage: browser_bridge.py <spool folder> [<marker file>]
+The marker file is created once a portal address has been handed on.
+"""
+import html
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import urllib.request
+from pathlib import Path
+
+
+def say(text):
+    sys.stderr.write(f"[browser] {text}\n")
+    sys.stderr.flush()
+
+
+def shown(address):
+    """The address without the session id, which is the user's credential."""
+    return re.sub(r"(Session=)[^&]*", r"\1…", address)
+
+
+def first_program(*names):
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def browser_command(standin, address):
+    chromium = first_program("chromium", "chromium-browser", "google-chrome")
+    firefox = first_program("firefox-esr", "firefox")
+    # Chromium refuses to run as root without this; only the demo does that.
+    no_sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+    if "firefox" in standin.lower() and firefox:
+        return [firefox, "-new-window", address]
+    if chromium:
+        return [chromium, *no_sandbox, "--no-first-run", f"--app={address}"]
+    if firefox:
+        return [firefox, "-new-window", address]
+    xdg_open = first_program("xdg-open")
+    if xdg_open:
+        return [xdg_open, address]
+    return None
+
+
+def print_page(address):
+    try:
+        with urllib.request.urlopen(address, timeout=10) as answer:
+            page = answer.read().decode("utf-8", "replace")
+    except Exception as error:  # a 404 page is still worth showing
+        page = getattr(error, "read", lambda: str(error).encode())().decode("utf-8", "replace")
+    text = re.sub(r"<style>.*?</style>|<title>.*?</title>", "", page, flags=re.S)
+    text = re.sub(r"<(dt|h1|p)[^>]*>", "\n", text)
+    text = html.unescape(re.sub(r"<[^>]+>", " ", text))
+    lines = [" ".join(line.split()) for line in text.splitlines()]
+    say("no browser on this machine; the portal page says:")
+    for line in lines:
+        if line:
+            sys.stderr.write(f"          {line}\n")
+    sys.stderr.flush()
+
+
+def handle(request_file, marker):
+    try:
+        request = json.loads(request_file.read_text(encoding="utf-8"))
+    finally:
+        request_file.unlink(missing_ok=True)
+    standin, address = request.get("browser", "?"), request.get("address", "")
+    # Only web addresses go on to the host: anything else could name a file
+    # or a program there.
+    if not re.match(r"https?://", address, re.I):
+        say(f"{standin} was started without a web address; ignored: {request.get('args')!r}")
+        return
+    command = browser_command(standin, address)
+    say(f"{standin} asked for {shown(address)}")
+    if marker:
+        marker.touch()
+    if command is None:
+        print_page(address)
+        return
+    say(f"opening it with {Path(command[0]).name}")
+    subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, start_new_session=False)
+
+
+def main():
+    spool = Path(sys.argv[1])
+    marker = Path(sys.argv[2]) if len(sys.argv) > 2 else None
+    spool.mkdir(parents=True, exist_ok=True)
+    for stale in spool.glob("*.json"):
+        stale.unlink()
+    try:
+        while True:
+            for request_file in sorted(spool.glob("*.json")):
+                try:
+                    handle(request_file, marker)
+                except Exception as error:
+                    say(f"could not open the browser: {error}")
+            time.sleep(0.3)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The main job: builds the launcher with config/demo.ini, starts the reference
+# back office (configuration service, portal page, PostgreSQL) on loopback and
+# runs the launcher under Wine on this display. Without a display it runs its
+# own Xvfb and says how to watch it. Ctrl-C, or closing the launcher, stops
+# everything it started.
+#
+# Developer knobs: TOVIRA_DEMO_NO_BUILD=1 skips installing and building;
+# TOVIRA_DEMO_NATIVE_DIR / TOVIRA_DEMO_WIN32_DIR name other build folders.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+state="$root/.run/demo"
+native="${TOVIRA_DEMO_NATIVE_DIR:-$root/build/native}"
+win32="${TOVIRA_DEMO_WIN32_DIR:-$root/build/win32}"
+settings="$root/config/demo.ini"
+python=/usr/bin/python3
+
+say() { printf '[demo] %s\n' "$*" >&2; }
+die() { say "$*"; exit 1; }
+
+# Everything started here runs in a process group of its own (setsid), so
+# that the clean-up can end it whole; the list holds the group ids.
+groups=()
+cleanup() {
+  trap - EXIT INT TERM HUP
+  say "stopping the demo"
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  local g
+  for g in "${groups[@]}"; do kill -TERM -- "-$g" 2>/dev/null || true; done
+  sleep 0.5
+  for g in "${groups[@]}"; do kill -KILL -- "-$g" 2>/dev/null || true; done
+  if declare -F demo_db_stop >/dev/null; then demo_db_stop; fi
+  say "stopped; nothing of the demo is running"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+start_group() {  # start_group <log> <command...>: runs it in a new group
+  local log="$1"; shift
+  setsid "$@" >>"$log" 2>&1 </dev/null &
+  groups+=("$!")
+}
+
+port_busy() {
+  "$python" -c 'import socket,sys; s=socket.socket(); sys.exit(0 if s.connect_ex(("127.0.0.1", int(sys.argv[1]))) == 0 else 1)' "$1"
+}
+
+# 1. Packages and the build.
+if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
+  say "installing what is missing (scripts/install-deps.sh)"
+  "$root/scripts/install-deps.sh"
+  say "building the launcher with config/demo.ini"
+  TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$root/.run-demo-build.log" 2>&1 ||
+    { tail -30 "$root/.run-demo-build.log" >&2; die "the build failed; the whole log is in .run-demo-build.log"; }
+  rm -f "$root/.run-demo-build.log"
+fi
+exe="$win32/ToviraB2b.exe"
+standin="$win32/demo/wine/browser_standin.exe"
+scramble="$native/tools/scramble"
+for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
+
+mkdir -p "$state"
+port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
+if port_busy "${port:-80}"; then
+  die "port ${port:-80} is in use: is another demo (or something else) running there?"
+fi
+
+# 2. The display: the user's, or an Xvfb of our own.
+own_display=""
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  say "using your display $DISPLAY"
+else
+  n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  export DISPLAY=":$n"
+  start_group "$state/xvfb.log" Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $state/xvfb.log)"
+  own_display="$DISPLAY"
+fi
+
+# 3. The back office: database, configuration service, browser bridge.
+source "$root/demo/database.sh"
+demo_db_start "$state/pg"
+say "demo database on 127.0.0.1:$DEMO_DB_PORT (data in .run/demo/pg)"
+start_group "$state/backoffice.log" "$python" "$root/demo/backoffice.py" --settings "$settings" \
+  --scramble "$scramble" --connection-text-file "$DEMO_DB_DIR/connection-text" \
+  -- -h "$DEMO_DB_SOCKET" -p "$DEMO_DB_PORT" -U "$DEMO_DB_ADMIN" -d "$DEMO_DB_NAME"
+for _ in $(seq 50); do port_busy "$port" && break; sleep 0.1; done
+port_busy "$port" || { cat "$state/backoffice.log" >&2; die "the configuration service did not start"; }
+say "configuration service on 127.0.0.1:$port"
+
+spool="$state/spool"
+rm -f "$state/portal-opened"
+start_group "$state/browser.log" "$python" "$root/demo/browser_bridge.py" "$spool" "$state/portal-opened"
+
+# 4. The Wine prefix with the browser stand-ins and the launcher.
+export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the demo's Wine prefix (about 15 s, once)"
+  wineboot -i >"$state/wine.log" 2>&1 || die "wineboot failed (see $state/wine.log)"
+fi
+wineserver -p >/dev/null 2>&1 || true
+drive_c="$WINEPREFIX/drive_c"
+spool_windows="Z:$(printf '%s' "$spool" | tr '/' '\\')"
+for target in "Program Files/Google/Chrome/Application/chrome.exe" "Program Files/Mozilla Firefox/Firefox.exe"; do
+  mkdir -p "$drive_c/$(dirname "$target")"
+  cp "$standin" "$drive_c/$target"
+  printf '%s\n' "$spool_windows" >"$drive_c/$(dirname "$target")/spool.txt"
+done
+mkdir -p "$drive_c/Apps/Launcher"
+cp "$exe" "$drive_c/Apps/Launcher/ToviraB2b.exe"
+
+if [ -n "$own_display" ]; then
+  shot="$state/screen.png"
+  start_group /dev/null bash -c 'while :; do import -display "$1" -window root "png:$2.tmp" 2>/dev/null && mv -f "$2.tmp" "$2"; sleep 2; done' _ "$DISPLAY" "$shot"
+  say "no display here: the launcher runs on the demo's own Xvfb display $DISPLAY"
+  say "  watch it: $shot is refreshed every 2 seconds"
+  say "  type into it, e.g.: DISPLAY=$DISPLAY xdotool type demo; DISPLAY=$DISPLAY xdotool key Return"
+fi
+
+say "starting the launcher; demo users: demo/demo123, gülşen/Şeker.2016, pasif/pasif123 (see README)"
+setsid wine 'C:\Apps\Launcher\ToviraB2b.exe' >>"$state/wine.log" 2>&1 </dev/null &
+launcher=$!
+groups+=("$launcher")
+wait "$launcher" || true
+
+# The launcher ends when it opens the portal: the page comes from the back
+# office, so that keeps running until the user is done with it.
+if [ -e "$state/portal-opened" ]; then
+  say "the launcher opened the portal and ended; the back office keeps serving the page"
+  say "press Ctrl-C to stop the demo"
+  while :; do sleep 3600; done
+fi
+say "the launcher was closed"
