@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backoffice/BrowserLaunch.h"
+#include "doubles/SignInDoubles.h"
+
+namespace {
+
+using signin_doubles::World;
+
+TEST(LaunchArgs, OneArgumentByTheCommandLineRules) {
+  struct Case {
+    const char* name;
+    Text address;
+    Text chrome;   // after " --app="
+    Text firefox;  // after " -new-window "
+  };
+  const Text plain = "http://portal.test/Services/Oturum.aspx?Session=S-1";
+  const Case cases[] = {
+      {"plain", plain, plain, plain},
+      {"backslashes without quote or blank stay", R"(a\b\\c\)", R"(a\b\\c\)", R"(a\b\\c\)"},
+      {"space", "http://portal.test/Services/Oturum.aspx?Session=a b", "\"http://portal.test/Services/Oturum.aspx?Session=a b\"",
+       "\"http://portal.test/Services/Oturum.aspx?Session=a b\""},
+      {"tab", "a\tb", "\"a\tb\"", "\"a\tb\""},
+      {"double quote", R"(a"b)", R"("a\"b")", R"("a\"b")"},
+      {"only a double quote", R"(")", R"("\"")", R"("\"")"},
+      {"one backslash before a quote", R"(a\"b)", R"("a\\\"b")", R"("a\\\"b")"},
+      {"two backslashes before a quote", R"(a\\"b)", R"("a\\\\\"b")", R"("a\\\\\"b")"},
+      {"backslash inside a quoted text stays single", R"(a\b c)", R"("a\b c")", R"("a\b c")"},
+      {"one backslash at the end", R"(a b\)", R"("a b\\")", R"("a b\\")"},
+      {"three backslashes at the end", R"(a b\\\)", R"("a b\\\\\\")", R"("a b\\\\\\")"},
+      {"empty", "", "", R"("")"},
+      {"empty parts joined", "/Services/?Session=", "/Services/?Session=", "/Services/?Session="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BuildLaunchArgs(Browser::Chrome, c.address), " --app=" + c.chrome);
+    EXPECT_EQ(BuildLaunchArgs(Browser::Firefox, c.address), " -new-window " + c.firefox);
+  }
+}
+
+TEST(PortalAddress, JoinedAsReceivedNothingEncoded) {
+  struct Case {
+    Text base, page, session, address;
+  };
+  const Case cases[] = {
+      {"http://portal.test", "Oturum.aspx", "S-1", "http://portal.test/Services/Oturum.aspx?Session=S-1"},
+      {"", "Oturum.aspx", "S-1", "/Services/Oturum.aspx?Session=S-1"},
+      {"http://portal.test", "Oturum.aspx", "", "http://portal.test/Services/Oturum.aspx?Session="},
+      {"http://p/", "O.aspx", Cp1254FromUtf8(u8"a b&c=ş%20\"") ,
+       Cp1254FromUtf8(u8"http://p//Services/O.aspx?Session=a b&c=ş%20\"")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortalAddress(c.base, c.page, c.session), c.address);
+}
+
+const char* const kChrome1 = R"(:\Program Files (x86)\Google\Chrome\Application\chrome.exe)";
+const char* const kChrome2 = R"(:\Program Files\Google\Chrome\Application\chrome.exe)";
+const char* const kFirefox1 = R"(:\Program Files (x86)\Mozilla Firefox\Firefox.exe)";
+const char* const kFirefox2 = R"(:\Program Files\Mozilla Firefox\Firefox.exe)";
+
+TEST(ChooseBrowserPath, CandidatesFromTheTopThenTheFallback) {
+  struct Case {
+    const char* name;
+    Browser browser;
+    Text drive;
+    std::set<Text> existing;
+    std::optional<Text> chosen;
+    std::vector<Text> asked;
+  };
+  const Text c1 = Text("C") + kChrome1, c2 = Text("C") + kChrome2;
+  const Text f1 = Text("C") + kFirefox1, f2 = Text("C") + kFirefox2;
+  const Text d1 = Text("D") + kChrome1, d2 = Text("D") + kChrome2;
+  const Case cases[] = {
+      {"chrome, both present", Browser::Chrome, "C", {c1, c2}, c1, {c1}},
+      {"chrome, only try 2", Browser::Chrome, "C", {c2}, c2, {c1, c2}},
+      {"chrome, neither", Browser::Chrome, "C", {}, Text("chrome"), {c1, c2}},
+      {"chrome, the other browser's files do not count", Browser::Chrome, "C", {f1, f2}, Text("chrome"), {c1, c2}},
+      {"firefox, both present", Browser::Firefox, "C", {f1, f2}, f1, {f1}},
+      {"firefox, only try 2", Browser::Firefox, "C", {f2}, f2, {f1, f2}},
+      {"firefox, neither", Browser::Firefox, "C", {c1}, std::nullopt, {f1, f2}},
+      {"drive D", Browser::Chrome, "D", {c1, d2}, d2, {d1, d2}},
+      {"letter case of the path counts", Browser::Firefox, "C", {Text("C") + R"(:\Program Files\Mozilla Firefox\firefox.exe)"},
+       std::nullopt, {f1, f2}},
+      {"empty drive, chrome", Browser::Chrome, "", {c1}, Text("chrome"), {kChrome1, kChrome2}},
+      {"empty drive, firefox", Browser::Firefox, "", {f1}, std::nullopt, {kFirefox1, kFirefox2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Text> asked;
+    const auto exists = [&](const Text& path) {
+      asked.push_back(path);
+      return c.existing.count(path) != 0;
+    };
+    EXPECT_EQ(ChooseBrowserPath(c.browser, c.drive, exists), c.chosen);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST(SystemDrive, FirstCharacterOfTheSystemFolder) {
+  const std::pair<Text, Text> cases[] = {
+      {"C:\\windows\\system32", "C"}, {"D:\\WINDOWS\\system32", "D"}, {"", ""}};
+  for (const auto& [folder, drive] : cases) {
+    World w;
+    w.state.SystemDrive = "X";
+    w.shell.systemDirectory = folder;
+    btn_surucubulClick(w.ctx);
+    EXPECT_EQ(w.state.SystemDrive, drive) << folder;
+  }
+}
+
+TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
+  const Text portal = "http://portal.test/Services/Oturum.aspx?Session=S 1";
+  struct Case {
+    const char* name;
+    bool chrome, mozilla;
+    std::set<Text> existing;
+    std::vector<std::string> journal;
+    Text browserPath, launchArgs;
+  };
+  const Text f2 = Text("D") + kFirefox2, c1 = Text("D") + kChrome1;
+  const Case cases[] = {
+      {"chrome found", true, false, {c1}, {"shell 1234 [" + c1 + "] [ --app=\"" + portal + "\"]", "terminate"},
+       c1, " --app=\"" + portal + "\""},
+      {"chrome not found: the bare word", true, false, {}, {"shell 1234 [chrome] [ --app=\"" + portal + "\"]", "terminate"},
+       "chrome", " --app=\"" + portal + "\""},
+      {"firefox found at try 2", false, true, {f2},
+       {"shell 1234 [" + f2 + "] [ -new-window \"" + portal + "\"]", "terminate"}, f2,
+       " -new-window \"" + portal + "\""},
+      {"firefox not found", false, true, {c1},
+       {"message " + Cp1254FromUtf8(u8"Mozilla Firefox Tarayıcısına Ulaşılamadı.!")}, "old", " -new-window \"" + portal + "\""},
+      {"no choice: nothing", false, false, {f2, c1}, {}, "old", " --app=\"" + portal + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.state.SystemDrive = "D";
+    w.state.SignInValue = "S 1";
+    w.state.BrowserPath = "old";
+    const Text webBase = w.state.WebBase;
+    w.view.chrome = c.chrome;
+    w.view.mozilla = c.mozilla;
+    w.files.existing = c.existing;
+    LaunchBrowser(w.ctx);
+    EXPECT_EQ(w.journal, c.journal);
+    EXPECT_EQ(w.state.BrowserPath, c.browserPath);
+    EXPECT_EQ(w.state.LaunchArgs, c.launchArgs);
+    EXPECT_EQ(w.state.WebBase, webBase) << "the web base stays scrambled";
+  }
+}
+
+}  // namespace
