@@ -1,7 +1,75 @@
+#include <utility>
+
+#include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/OdbcCommon.h"
 
+namespace {
+
+// ADO's own default for the login, so that a silent server cannot hold the
+// window for ever.
+constexpr long kDefaultLoginTimeoutSeconds = 15;
+
+// The password must not come back inside the driver's words.
+DatabaseError WithoutPassword(const DatabaseError& error, const std::u16string& password) {
+  Text message = error.Message();
+  const Text secret = Utf16ToCp1254(password);
+  if (!secret.empty())
+    for (std::size_t at; (at = message.find(secret)) != Text::npos;) message.replace(at, secret.size(), "***");
+  return DatabaseError(message, error.SqlState(), error.NativeCode());
+}
+
+template <class String>
+void Wipe(String& text) {
+  for (auto& c : text) c = 0;
+  text.clear();
+}
+
+void FreeHandles(OdbcConnection::Handles& h) {
+  if (h.dbc != SQL_NULL_HDBC) {
+    if (h.connected) SQLDisconnect(h.dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, h.dbc);
+  }
+  if (h.env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, h.env);
+  h = OdbcConnection::Handles{};
+}
+
+}  // namespace
+
 OdbcConnection::OdbcConnection() : handles_(std::make_unique<Handles>()) {}
-OdbcConnection::~OdbcConnection() = default;
-void OdbcConnection::Open(const std::u16string&) { throw DatabaseError("not built yet"); }
-bool OdbcConnection::IsOpen() const { return false; }
+
+OdbcConnection::~OdbcConnection() { FreeHandles(*handles_); }
+
+void OdbcConnection::Open(const std::u16string& connectionText) {
+  Handles& h = *handles_;
+  if (h.connected) throw DatabaseError("The database connection is already open");
+  OdbcConnectSpec spec = ToOdbcConnectSpec(connectionText);
+  std::basic_string<SQLWCHAR> wide = ToSqlWide(spec.text);
+  Wipe(spec.text);
+  try {
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
+              "allocating the ODBC environment");
+    CheckOdbc(SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, h.env, "choosing ODBC 3");
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env,
+              "allocating the ODBC connection");
+    const long timeout = spec.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
+    SQLSetConnectAttrW(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    SQLSMALLINT outLength = 0;
+    CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+                                &outLength, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, h.dbc, "opening the database connection");
+    h.connected = true;
+  } catch (const DatabaseError& error) {
+    Wipe(wide);
+    FreeHandles(h);
+    const DatabaseError clean = WithoutPassword(error, spec.password);
+    Wipe(spec.password);
+    throw clean;
+  }
+  Wipe(wide);
+  Wipe(spec.password);
+}
+
+bool OdbcConnection::IsOpen() const { return handles_->connected; }
+
 OdbcConnection::Handles& OdbcConnection::Native() { return *handles_; }

@@ -1,0 +1,91 @@
+// baglanti_data against the test run's own PostgreSQL through psqlODBC.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/Errors.h"
+#include "platform/odbc/OdbcCommon.h"
+
+namespace {
+
+struct Server {
+  std::string port, user, db;
+};
+
+std::optional<Server> TestServer() {
+  const char* port = std::getenv("TOVIRA_PG_PORT");
+  const char* user = std::getenv("TOVIRA_PG_USER");
+  const char* db = std::getenv("TOVIRA_PG_DB");
+  if (!port || !user || !db || !*port) return std::nullopt;
+  return Server{port, user, db};
+}
+
+std::u16string Wide(const std::string& text) { return Cp1254ToUtf16(text); }
+
+std::u16string ConnectionText(const Server& s, const std::string& port, const std::string& password) {
+  return Wide("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + port + ";Database=" + s.db +
+              ";Uid=" + s.user + ";Pwd=" + password + ";");
+}
+
+#define REQUIRE_SERVER(s)                                                                           \
+  const auto s = TestServer();                                                                      \
+  if (!s) GTEST_SKIP() << "TOVIRA_PG_PORT/USER/DB not set: run under scripts/run-tests.sh or after " \
+                          "start_test_postgres of tests/support/postgres.sh";
+
+TEST(OdbcConnection, OpensAndStaysOpen) {
+  REQUIRE_SERVER(server);
+  OdbcConnection connection;
+  EXPECT_FALSE(connection.IsOpen());
+  connection.Open(ConnectionText(*server, server->port, "Geheim-7"));
+  EXPECT_TRUE(connection.IsOpen());
+  EXPECT_TRUE(connection.Native().connected);
+  SQLWCHAR name[64] = {};
+  SQLSMALLINT bytes = 0;
+  ASSERT_EQ(SQLGetInfoW(connection.Native().dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_SUCCESS);
+  EXPECT_EQ(Utf16ToCp1254(FromSqlWide(name, bytes / sizeof(SQLWCHAR))), "PostgreSQL");
+  EXPECT_THROW(connection.Open(ConnectionText(*server, server->port, "")), DatabaseError);
+  EXPECT_TRUE(connection.IsOpen()) << "a second open leaves the first connection alone";
+}
+
+TEST(OdbcConnection, FailuresCarryTheDriversWordsButNeverThePassword) {
+  REQUIRE_SERVER(server);
+  const std::string secret = "Pw-9xQ!secret";
+  const struct {
+    const char* name;
+    std::u16string text;
+    bool driverSpeaks;  // the words come from the driver, with a SQLSTATE
+  } cases[] = {
+      {"closed port", ConnectionText(*server, "1", secret), true},
+      {"unknown database", Wide("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + server->port +
+                                ";Database=nosuchdb;Uid=" + server->user + ";Pwd=" + secret), true},
+      {"unknown driver", Wide("Driver={No Such Driver};Server=x;Pwd=" + secret), true},
+      {"empty", u"", false},
+      {"garbage", Wide("garbage " + secret), false},
+      {"OLE DB form of another provider", Wide("Provider=MSDASQL;Password=" + secret), false},
+  };
+  for (const auto& c : cases) {
+    OdbcConnection connection;
+    try {
+      connection.Open(c.text);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const DatabaseError& error) {
+      EXPECT_FALSE(error.Message().empty()) << c.name;
+      EXPECT_EQ(error.Message().find(secret), Text::npos) << c.name << ": " << error.Message();
+      if (c.driverSpeaks) {
+        EXPECT_EQ(error.SqlState().size(), 5u) << c.name << ": " << error.Message();
+        EXPECT_NE(error.Message().find("[" + error.SqlState() + "]"), Text::npos) << c.name;
+      }
+    }
+    EXPECT_FALSE(connection.IsOpen()) << c.name;
+  }
+}
+
+TEST(OdbcConnection, AFailedOpenCanBeFollowedByAGoodOne) {
+  REQUIRE_SERVER(server);
+  OdbcConnection connection;
+  EXPECT_THROW(connection.Open(ConnectionText(*server, "1", "x")), DatabaseError);
+  connection.Open(ConnectionText(*server, server->port, "x"));
+  EXPECT_TRUE(connection.IsOpen());
+}
+
+}  // namespace
