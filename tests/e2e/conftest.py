@@ -1,0 +1,98 @@
+"""Fixtures of the tests that run the real exe under Wine (see harness.py)."""
+import os
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from config_service import ConfigService
+from harness import ROOT, Launcher, WineSession, port_in_use, wait_until
+
+
+@pytest.fixture(scope="session")
+def postgres():
+    """The PostgreSQL the ODBC connection text names: TOVIRA_PG_* or a private one."""
+    if os.environ.get("TOVIRA_PG_PORT"):
+        yield {k: os.environ[f"TOVIRA_PG_{k.upper()}"] for k in ("port", "user", "db")}
+        return
+    script = ROOT / "tests/support/postgres.sh"
+    out = subprocess.run(["bash", "-c", f'source "{script}"; start_test_postgres >&2; '
+                          'echo "$TOVIRA_PG_DIR $TOVIRA_PG_PORT $TOVIRA_PG_USER $TOVIRA_PG_DB"'],
+                         check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120).stdout
+    folder, port, user, db = out.decode().split()
+    try:
+        yield {"port": port, "user": user, "db": db}
+    finally:
+        subprocess.run(["bash", "-c", f'source "{script}"; TOVIRA_PG_DIR="{folder}" stop_test_postgres'],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+@pytest.fixture(scope="session")
+def connection_text(postgres):
+    return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={postgres['port']};"
+            f"Database={postgres['db']};Uid={postgres['user']};")
+
+
+@pytest.fixture(scope="session")
+def session():
+    """Xvfb and a Wine prefix for the whole run, with the tests/wine tools in C:\\Tools."""
+    s = WineSession()
+    try:
+        s.start()
+        yield s
+    finally:
+        s.stop()
+
+
+@pytest.fixture
+def service(connection_text):
+    """The configuration web service, healthy; a test may change `replies` before starting."""
+    svc = ConfigService()
+    # Another run of the suite may hold the fixed port for a while: wait for it.
+    wait_until(lambda: not port_in_use(svc.port), 300, interval=1, what=f"port {svc.port} to be free")
+    for attempt in range(30):
+        try:
+            svc.start()
+            break
+        except OSError:
+            time.sleep(1)
+    else:
+        pytest.fail(f"could not listen on port {svc.port}")
+    svc.healthy(connection_text)
+    try:
+        yield svc
+    finally:
+        svc.stop()
+
+
+@pytest.fixture
+def launcher(session):
+    """A launcher run in a clean prefix (no C:\\ToviraB2B); killed at the end if still running."""
+    runs = []
+
+    def make():
+        run = Launcher(session)
+        runs.append(run)
+        return run
+
+    first = make()
+    first.new = make  # a second copy: launcher.new().start()
+    try:
+        yield first
+    finally:
+        for run in runs:
+            run.kill()
+        # Leave no launcher behind for the next test (the single-copy lock).
+        wait_until(lambda: session.run_tool("inspect.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
+                   20, what="no launcher process left")
+
+
+@pytest.fixture
+def dpi(session):
+    """Sets the prefix's LogPixels for the test (call dpi(144)); back to 96 afterwards."""
+    def set_dpi(value):
+        session.set_dpi(value)
+    yield set_dpi
+    if session.dpi != 96:
+        session.set_dpi(96)

@@ -1,0 +1,353 @@
+"""Drives the real ToviraB2b.exe under Wine on a private Xvfb.
+
+Usage: the pytest fixtures in conftest.py build everything. A test takes
+`launcher` (and `service`, so that the startup handshake finds a healthy
+configuration web service), calls `launcher.start()`, waits for the login
+window with `launcher.wait_for_window("Tovira B2b v.5.2")`, drives it with
+`type_text`, `key`, `click`, and reads back what the running program shows
+with `inspect()`, `main_window()`, `control(id)`, `focused()` and
+`boxes()`/`wait_for_box()`; `press_ok(box)` closes a message box and
+`wait_exit()` returns the exit code. All reading goes through
+tests/wine/inspect.exe, which walks the launcher's windows from outside the
+process under the same Wine; nothing asks the program about itself.
+`session.host_path(r"C:\\...")` maps a path of the prefix to the host, and
+`session.set_dpi(144)` changes the prefix's LogPixels for programs started
+after it. Screenshots go to $TOVIRA_TEST_OUTPUT/screenshots (default
+build/test-output/screenshots). Waits poll with timeouts; nothing sleeps for a
+fixed time to let the program catch up.
+"""
+import json
+import re
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+CAPTION = "Tovira B2b v.5.2"
+EXE_NAME = "ToviraB2b.exe"
+LAUNCHER_DIR = r"C:\Apps\Launcher"
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, interval=0.1, what="condition"):
+    """Polls predicate() until it returns something truthy; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise HarnessError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+def output_dir():
+    return Path(os.environ.get("TOVIRA_TEST_OUTPUT", ROOT / "build" / "test-output"))
+
+
+def _free_display():
+    for n in range(90, 400):
+        if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
+            return n
+    raise HarnessError("no free X display number")
+
+
+class WineSession:
+    """A private Xvfb and a fresh Wine prefix, kept up for the whole test session."""
+
+    def __init__(self, exe=None, tools=None):
+        self.exe = Path(exe or os.environ.get("TOVIRA_TEST_EXE", ROOT / "build/win32-test/ToviraB2b.exe"))
+        self.tools = Path(tools or os.environ.get("TOVIRA_TEST_TOOLS", ROOT / "build/win32-test/tests/wine"))
+        if not self.exe.is_file():
+            raise HarnessError(f"launcher not built: {self.exe}")
+        if not (self.tools / "inspect.exe").is_file():
+            raise HarnessError(f"inspection tool not built: {self.tools / 'inspect.exe'}")
+        self.tmp = Path(tempfile.mkdtemp(prefix="tovira-wine-"))
+        self.prefix = self.tmp / "prefix"
+        self.logs = self.tmp / "logs"
+        self.logs.mkdir()
+        self.xvfb = None
+        self.display = None
+        self.env = None
+        self.dpi = 96
+
+    # Life -------------------------------------------------------------
+    def start(self):
+        self._start_xvfb()
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{self.display}")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self._run(["wineboot", "-i"], timeout=240)
+        subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        tools = self.host_path(r"C:\Tools")
+        tools.mkdir(parents=True, exist_ok=True)
+        for f in self.tools.glob("*.exe"):
+            shutil.copy2(f, tools / f.name)
+        # The first program of a prefix is slow; later starts take a second.
+        self.run_tool("inspect.exe", timeout=120)
+        return self
+
+    def stop(self):
+        if self.env:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
+            try:
+                subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _start_xvfb(self):
+        for _ in range(5):
+            n = _free_display()
+            err = open(self.logs / f"xvfb-{n}.log", "wb")
+            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=err)
+            try:
+                wait_until(lambda: proc.poll() is not None or Path(f"/tmp/.X11-unix/X{n}").exists(), 15,
+                           what="Xvfb")
+            except HarnessError:
+                proc.kill()
+                continue
+            if proc.poll() is None:
+                self.xvfb, self.display = proc, n
+                return
+        raise HarnessError("could not start Xvfb")
+
+    def _run(self, cmd, timeout, cwd=None):
+        with open(self.logs / "wine-stderr.log", "ab") as err:
+            return subprocess.run(cmd, env=self.env, stdout=subprocess.PIPE, stderr=err, timeout=timeout,
+                                  cwd=cwd).stdout
+
+    # Paths and settings ------------------------------------------------
+    def host_path(self, windows_path):
+        r"""The host path of a C: path in the prefix (C:\x\y -> <prefix>/drive_c/x/y)."""
+        p = windows_path.replace("/", "\\")
+        if not p[:2].upper() == "C:":
+            raise ValueError(f"not a C: path: {windows_path}")
+        parts = [x for x in p[2:].split("\\") if x]
+        return self.prefix.joinpath("drive_c", *parts)
+
+    def set_dpi(self, dpi):
+        """Sets LogPixels for programs started from now on (96 = 100 %, 144 = 150 %)."""
+        self._run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                   "/d", str(dpi), "/f"], timeout=60)
+        self.dpi = dpi
+
+    # Windows-side tools ------------------------------------------------
+    def run_tool(self, name, *args, timeout=30):
+        """Runs a tests/wine program to its end and returns its standard output."""
+        return self._run(["wine", str(self.host_path(r"C:\Tools") / name), *args], timeout=timeout)
+
+    def start_tool(self, name, *args):
+        """Starts a tests/wine program and returns its Popen (standard output piped)."""
+        err = open(self.logs / f"{name}.stderr", "ab")
+        return subprocess.Popen(["wine", str(self.host_path(r"C:\Tools") / name), *args], env=self.env,
+                                stdout=subprocess.PIPE, stderr=err)
+
+    def inspect(self, exe=None):
+        """Every visible top-level window (of `exe` only, when given), as inspect.exe reports it."""
+        args = ["--exe", exe] if exe else []
+        out = self.run_tool("inspect.exe", *args)
+        return json.loads(out.decode("utf-8"))
+
+    def press(self, hwnd):
+        """Clicks a button from outside (BM_CLICK), e.g. the OK of a message box."""
+        self.run_tool("inspect.exe", "--press", hwnd)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+
+    def screenshot(self, name, rect=None):
+        """Saves the screen (or rect {x,y,w,h}) as <output>/screenshots/<name>.png."""
+        from PIL import Image
+        target = output_dir() / "screenshots"
+        target.mkdir(parents=True, exist_ok=True)
+        raw = self.tmp / "shot.png"
+        subprocess.run(["import", "-window", "root", str(raw)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        img = Image.open(raw).convert("RGB")
+        if rect:
+            img = img.crop((rect["x"], rect["y"], rect["x"] + rect["w"], rect["y"] + rect["h"]))
+        path = target / f"{name}.png"
+        img.save(path)
+        return path
+
+
+def walk(controls):
+    """All controls of a window, depth first."""
+    for c in controls:
+        yield c
+        yield from walk(c.get("children", []))
+
+
+class Launcher:
+    """One run of the launcher, copied to C:\\Apps\\Launcher of the session's prefix."""
+
+    def __init__(self, session):
+        self.session = session
+        self.proc = None
+        self.stderr_path = None
+
+    def start(self, extra_files=None, clean=True):
+        """Starts the exe. extra_files: {name beside the exe: host source path}."""
+        s = self.session
+        if clean:
+            shutil.rmtree(s.host_path(r"C:\ToviraB2B"), ignore_errors=True)
+        folder = s.host_path(LAUNCHER_DIR)
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(s.exe, folder / EXE_NAME)
+        for name, source in (extra_files or {}).items():
+            shutil.copy2(source, folder / name)
+        self.stderr_path = s.logs / f"launcher-{time.monotonic_ns()}.stderr"
+        with open(self.stderr_path, "wb") as err:
+            self.proc = subprocess.Popen(["wine", str(folder / EXE_NAME)], env=s.env, cwd=str(folder),
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        return self
+
+    # Reading -----------------------------------------------------------
+    def inspect(self):
+        """The launcher's visible top-level windows (login window and message boxes)."""
+        return self.session.inspect(EXE_NAME)["windows"]
+
+    def main_window(self):
+        for w in self.inspect():
+            if w["caption"] == CAPTION and w["class"] != "#32770":
+                return w
+        return None
+
+    def wait_for_window(self, what=CAPTION, timeout=30):
+        """Waits for a launcher window whose caption is `what` (or for which what(w) holds)."""
+        match = what if callable(what) else (lambda w: w["caption"] == what)
+
+        def found():
+            if self.proc and self.proc.poll() is not None:
+                raise HarnessError(f"launcher ended with {self.proc.returncode} before the window appeared")
+            return next((w for w in self.inspect() if match(w)), None)
+
+        return wait_until(found, timeout, interval=0.2, what=f"window {what!r}")
+
+    def control(self, control_id, window=None):
+        """A control of the login window by its control id."""
+        window = window or self.main_window()
+        if not window:
+            raise HarnessError("no login window")
+        for c in walk(window["controls"]):
+            if c["id"] == control_id:
+                return c
+        raise HarnessError(f"no control with id {control_id}")
+
+    def focused(self, window=None):
+        """The control that has the focus in the launcher's thread, or None."""
+        window = window or self.main_window()
+        if not window:
+            return None
+        return next((c for c in walk(window["controls"]) if c["focused"]), None)
+
+    def wait_for_focus(self, control_id, timeout=10):
+        def check():
+            f = self.focused()
+            return f if f and f["id"] == control_id else None
+        return wait_until(check, timeout, what=f"focus on control {control_id}")
+
+    def boxes(self):
+        """Open message boxes: dicts with caption, box_text, icon ('warning', 'error', 'none', ...)."""
+        return [w for w in self.inspect() if w["class"] == "#32770"]
+
+    def wait_for_box(self, caption=None, timeout=30):
+        return self.wait_for_window(lambda w: w["class"] == "#32770" and (caption is None or w["caption"] == caption),
+                                    timeout)
+
+    def press_ok(self, box):
+        ok = next(c for c in box["controls"] if c["class"].lower() == "button")
+        self.session.press(ok["hwnd"])
+        wait_until(lambda: all(b["hwnd"] != box["hwnd"] for b in self.boxes()), 10, what="box to close")
+
+    # Driving -----------------------------------------------------------
+    def _focus_x(self):
+        """Gives the X input focus to the launcher's foreground window.
+
+        Without a window manager nobody sets the X focus, and keys would go to
+        whatever lies under the pointer. Wine turns the X focus into the
+        activation of the window it already considers active, so this changes
+        nothing on the Windows side when the launcher is in front."""
+        windows = self.inspect()
+        target = next((w for w in windows if w["foreground"]), None) or \
+            next((w for w in windows if w["class"] == "#32770"), None) or \
+            next((w for w in windows if w["caption"] == CAPTION), None)
+        if not target:
+            raise HarnessError("no launcher window to send keys to")
+        pattern = "^" + re.escape(target["caption"]) + "$"
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=self.session.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout.split()
+        if not found:
+            raise HarnessError(f"no X window for {target['caption']!r}")
+        xid = found[-1].decode()
+        now = subprocess.run(["xdotool", "getwindowfocus"], env=self.session.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, timeout=30).stdout.strip().decode()
+        if now != xid:
+            self.session.xdotool("windowfocus", "--sync", xid)
+
+    def key(self, *names):
+        """Presses keys by their X names: "Return", "Tab", "Escape", "space", "shift+Tab"."""
+        self._focus_x()
+        self.session.xdotool("key", "--delay", "60", *names)
+
+    def type_text(self, text):
+        """Types text as key presses (xdotool maps letters such as ş, İ to spare keys)."""
+        self._focus_x()
+        self.session.xdotool("type", "--delay", "60", text)
+
+    def click(self, control, window=None):
+        """A left click in the middle of a control (its 'screen' rect)."""
+        r = control["screen"]
+        self.session.xdotool("mousemove", str(r["x"] + r["w"] // 2), str(r["y"] + r["h"] // 2), "click", "1")
+
+    def screenshot(self, name):
+        w = self.main_window()
+        return self.session.screenshot(name, w["rect"] if w else None)
+
+    # Ending ------------------------------------------------------------
+    def is_running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=30):
+        """Waits for the process to end and returns its exit code."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"launcher still running after {timeout}s")
+
+    def kill(self):
+        if self.is_running():
+            self.proc.kill()
+            self.proc.wait(10)
+        # Wine ends the Windows process a moment after the loader dies.
+        try:
+            wait_until(lambda: not self.inspect(), 10, what="launcher windows to go")
+        except HarnessError:
+            pass
+
+    def stderr(self):
+        return self.stderr_path.read_bytes() if self.stderr_path and self.stderr_path.exists() else b""
+
+
+def port_in_use(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0

@@ -1,0 +1,365 @@
+// Looks at the running launcher from outside its process and prints what it
+// shows as JSON: top-level windows, their controls in z-order (topmost
+// first), texts, places, states, the focus, and the icon of message boxes.
+//
+//   inspect.exe [--exe NAME] [--hidden]   walk the windows (default: all visible
+//                                          top-level windows of other processes)
+//   inspect.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
+//   inspect.exe --pid-of NAME              print the process ids running NAME
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::string Json(const std::wstring& w) {
+  std::string out = "\"";
+  for (unsigned char c : Utf8(w)) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Hex(const void* p) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\"0x%lx\"", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(p)));
+  return buf;
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+
+std::string Rect(const RECT& r) {
+  return "{\"x\":" + Num(r.left) + ",\"y\":" + Num(r.top) + ",\"w\":" + Num(r.right - r.left) +
+         ",\"h\":" + Num(r.bottom - r.top) + "}";
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256] = {};
+  GetClassNameW(h, buf, 256);
+  return buf;
+}
+
+// WM_GETTEXT through a timeout so a hung program cannot hang the inspection.
+std::wstring TextOf(HWND h) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) return {};
+  std::wstring buf(len + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
+                           2000, &got))
+    return {};
+  buf.resize(got);
+  return buf;
+}
+
+LRESULT Ask(HWND h, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(h, msg, w, l, SMTO_ABORTIFHUNG, 2000, &result)) return 0;
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring ExeOf(DWORD pid) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return {};
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  std::wstring name;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+    if (pe.th32ProcessID == pid) {
+      name = pe.szExeFile;
+      break;
+    }
+  }
+  CloseHandle(snap);
+  return name;
+}
+
+std::wstring BaseName(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+// The screen pixels of a rectangle (screen coordinates), as 32-bit BGRX.
+std::vector<DWORD> Grab(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<DWORD> px(static_cast<size_t>(w) * h);
+  if (w <= 0 || h <= 0) return px;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  std::copy(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + px.size(), px.begin());
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return px;
+}
+
+// A system icon drawn on the dialog colour, as the box would show it.
+std::vector<DWORD> Reference(LPCWSTR id, int w, int h, COLORREF back) {
+  std::vector<DWORD> px(static_cast<size_t>(w) * h);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, w, h};
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(mem, &all, brush);
+  DeleteObject(brush);
+  if (id) DrawIconEx(mem, 0, 0, LoadIconW(nullptr, id), w, h, 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  std::copy(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + px.size(), px.begin());
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return px;
+}
+
+double Distance(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+  if (a.empty() || a.size() != b.size()) return 1e9;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int s = 0; s < 24; s += 8) sum += std::abs(static_cast<int>((a[i] >> s) & 0xFF) - static_cast<int>((b[i] >> s) & 0xFF));
+  return sum / (a.size() * 3.0);
+}
+
+// Which system icon a message box shows: the pixels of its icon control,
+// compared with the system icons drawn here. "none" when it has no icon.
+std::string IconOf(HWND dialog) {
+  HWND icon = nullptr;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (ClassOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      icon = c;
+      break;
+    }
+  }
+  if (!icon || !IsWindowVisible(icon) || !Ask(icon, STM_GETICON)) return "\"none\"";
+  RECT r;
+  GetWindowRect(icon, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  // Another window over the icon would make the pixels lie.
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (GetAncestor(WindowFromPoint(centre), GA_ROOT) != dialog) return "\"covered\"";
+  const std::vector<DWORD> shown = Grab(r);
+  const COLORREF back = GetSysColor(COLOR_3DFACE);
+  struct Candidate {
+    const char* name;
+    LPCWSTR id;
+  } candidates[] = {{"none", nullptr},
+                    {"warning", IDI_WARNING},
+                    {"error", IDI_ERROR},
+                    {"information", IDI_INFORMATION},
+                    {"question", IDI_QUESTION}};
+  const char* best = "unknown";
+  double bestDistance = 1e18;
+  for (const auto& c : candidates) {
+    const double d = Distance(shown, Reference(c.id, w, h, back));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c.name;
+    }
+  }
+  // A poor match (screen not readable) is reported as such, not guessed.
+  if (bestDistance > 40) best = "unknown";
+  return std::string("\"") + best + "\"";
+}
+
+struct Walk {
+  HWND focus = nullptr;
+  std::string out;
+};
+
+void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
+  RECT wr;
+  GetWindowRect(c, &wr);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&wr), 2);
+  RECT sr;
+  GetWindowRect(c, &sr);
+  const LONG style = GetWindowLongW(c, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(c, GWL_EXSTYLE);
+  const std::wstring cls = ClassOf(c);
+  std::string o = "{\"hwnd\":" + Hex(c) + ",\"z\":" + Num(z) + ",\"class\":" + Json(cls) +
+                  ",\"text\":" + Json(TextOf(c)) + ",\"id\":" + Num(GetDlgCtrlID(c)) + ",\"rect\":" + Rect(wr) +
+                  ",\"screen\":" + Rect(sr) + ",\"style\":" + Num(static_cast<unsigned long>(style)) +
+                  ",\"exstyle\":" + Num(static_cast<unsigned long>(exStyle)) +
+                  ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") +
+                  ",\"enabled\":" + (IsWindowEnabled(c) ? "true" : "false") +
+                  ",\"tabstop\":" + ((style & WS_TABSTOP) ? "true" : "false") +
+                  ",\"focused\":" + (c == walk.focus ? "true" : "false");
+  if (_wcsicmp(cls.c_str(), L"Button") == 0) o += ",\"checked\":" + Num(Ask(c, BM_GETCHECK));
+  if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
+    const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
+    o += ",\"password_char\":" + Json(ch ? std::wstring(1, ch) : std::wstring());
+  }
+  if (_wcsicmp(cls.c_str(), L"Static") == 0) o += ",\"static_type\":" + Num(style & SS_TYPEMASK);
+  LOGFONTW lf{};
+  if (HFONT font = reinterpret_cast<HFONT>(Ask(c, WM_GETFONT))) {
+    // Font handles are shared objects: the face and height can be read here.
+    if (GetObjectW(font, sizeof lf, &lf))
+      o += ",\"font\":{\"face\":" + Json(lf.lfFaceName) + ",\"height\":" + Num(lf.lfHeight) + "}";
+  }
+  o += ",\"children\":[";
+  int cz = 0;
+  if (depth < 4)
+    for (HWND g = GetWindow(c, GW_CHILD); g; g = GetWindow(g, GW_HWNDNEXT)) {
+      if (cz) o += ",";
+      walk.out.swap(o);
+      Control(walk, c, g, cz++, depth + 1);
+      walk.out.swap(o);
+    }
+  o += "]}";
+  walk.out += o;
+}
+
+void TopLevel(Walk& walk, HWND h) {
+  DWORD pid = 0;
+  const DWORD tid = GetWindowThreadProcessId(h, &pid);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(tid, &gui);
+  walk.focus = gui.hwndFocus;
+  RECT wr, cr;
+  GetWindowRect(h, &wr);
+  GetClientRect(h, &cr);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  const std::wstring cls = ClassOf(h);
+  HWND owner = GetWindow(h, GW_OWNER);
+  walk.out += "{\"hwnd\":" + Hex(h) + ",\"class\":" + Json(cls) + ",\"caption\":" + Json(TextOf(h)) +
+              ",\"pid\":" + Num(pid) + ",\"tid\":" + Num(tid) + ",\"exe\":" + Json(ExeOf(pid)) +
+              ",\"rect\":" + Rect(wr) + ",\"client\":" + Rect(cr) + ",\"client_origin\":{\"x\":" +
+              Num(origin.x) + ",\"y\":" + Num(origin.y) + "}" +
+              ",\"style\":" + Num(static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE))) +
+              ",\"exstyle\":" + Num(static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE))) +
+              ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+              ",\"enabled\":" + (IsWindowEnabled(h) ? "true" : "false") + ",\"owner\":" + Hex(owner) +
+              ",\"foreground\":" + (GetForegroundWindow() == h ? "true" : "false") +
+              ",\"focus\":" + Hex(gui.hwndFocus) + ",\"active\":" + Hex(gui.hwndActive);
+  if (cls == L"#32770") {
+    // A message box: its text is the static with id 0xFFFF, else the first text static.
+    std::wstring text;
+    HWND s = GetDlgItem(h, 0xFFFF);
+    if (s) text = TextOf(s);
+    for (HWND c = GetWindow(h, GW_CHILD); c && text.empty(); c = GetWindow(c, GW_HWNDNEXT))
+      if (ClassOf(c) == L"Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) text = TextOf(c);
+    walk.out += ",\"box_text\":" + Json(text) + ",\"icon\":" + IconOf(h);
+  }
+  walk.out += ",\"controls\":[";
+  int z = 0;
+  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (z) walk.out += ",";
+    Control(walk, h, c, z++, 0);
+  }
+  walk.out += "]}";
+}
+
+struct Filter {
+  std::wstring exe;
+  bool hidden = false;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND h, LPARAM lp) {
+  auto& f = *reinterpret_cast<Filter*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == GetCurrentProcessId()) return TRUE;
+  if (!f.hidden && !IsWindowVisible(h)) return TRUE;
+  if (!f.exe.empty() && _wcsicmp(BaseName(ExeOf(pid)).c_str(), f.exe.c_str()) != 0) return TRUE;
+  f.found.push_back(h);
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetProcessDPIAware();
+  Filter filter;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if (a == L"--exe" && i + 1 < argc) {
+      filter.exe = argv[++i];
+    } else if (a == L"--hidden") {
+      filter.hidden = true;
+    } else if (a == L"--press" && i + 1 < argc) {
+      HWND button = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(button)) return 2;
+      PostMessageW(button, BM_CLICK, 0, 0);
+      return 0;
+    } else if (a == L"--pid-of" && i + 1 < argc) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      std::string out = "[";
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+        if (_wcsicmp(BaseName(pe.szExeFile).c_str(), argv[i + 1]) == 0)
+          out += (out.size() > 1 ? "," : "") + Num(pe.th32ProcessID);
+      CloseHandle(snap);
+      std::printf("%s]\n", out.c_str());
+      return 0;
+    } else {
+      std::fprintf(stderr, "unknown argument\n");
+      return 2;
+    }
+  }
+  EnumWindows(Collect, reinterpret_cast<LPARAM>(&filter));
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  Walk walk;
+  walk.out = "{\"dpi\":" + Num(dpi) + ",\"windows\":[";
+  bool first = true;
+  for (HWND h : filter.found) {
+    if (!first) walk.out += ",";
+    first = false;
+    TopLevel(walk, h);
+  }
+  walk.out += "]}\n";
+  std::fwrite(walk.out.data(), 1, walk.out.size(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
