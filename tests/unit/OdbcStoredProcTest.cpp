@@ -68,7 +68,7 @@ class OdbcStoredProcTest : public ::testing::Test {
     }
     const std::string text = std::string("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=") + port +
                              ";Database=" + db + ";Uid=" + user + ";";
-    Connect(text);
+    connection_.Open(Cp1254ToUtf16(text));
     schema_ = "signin_test_" + std::to_string(getpid());
     Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
     Exec(connection_.Native().dbc, WithSchema(kSchemaSql, schema_));
@@ -76,25 +76,6 @@ class OdbcStoredProcTest : public ::testing::Test {
 
   void TearDown() override {
     if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-  }
-
-  // TEMPORARY until OdbcConnection::Open lands: connect through its handles.
-  void Connect(const std::string& text) {
-    try {
-      connection_.Open(Cp1254ToUtf16(text));
-      return;
-    } catch (const DatabaseError& e) {
-      if (e.Message() != "not built yet") throw;
-    }
-    OdbcConnection::Handles& h = connection_.Native();
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, h.env, "env");
-    SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env, "dbc");
-    std::basic_string<SQLWCHAR> wide = ToSqlWide(Cp1254ToUtf16(text));
-    CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
-                                nullptr, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, h.dbc, "connect");
-    h.connected = true;
   }
 
   // One run as the sign-in makes it.
