@@ -2,6 +2,7 @@
 
 #include "backoffice/BrowserLaunch.h"
 #include "local/RememberedSignIn.h"
+#include "local/Wipe.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -56,7 +57,8 @@ void btn_girisClick(LauncherContext& ctx) {
     ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Kullanıcı Adını Belirtiniz"));
     return;
   }
-  const Text password = ctx.view.Password();
+  Text password = ctx.view.Password();
+  TextWiper wipePassword(password);
   if (password.empty()) {
     ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Şifreyi Belirtiniz"));
     return;
@@ -67,7 +69,9 @@ void btn_girisClick(LauncherContext& ctx) {
     return;
   }
 
-  ctx.state.SignInReply = AskBackOffice(ctx, Trim(user), Trim(password));
+  Text trimmedPassword = Trim(password);
+  TextWiper wipeTrimmed(trimmedPassword);
+  ctx.state.SignInReply = AskBackOffice(ctx, Trim(user), trimmedPassword);
 
   // The remembered sign-in follows the credentials just used, whatever the answer.
   chb_hatirlaClick(ctx);

@@ -76,6 +76,15 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
 
 struct OdbcStoredProc::Run {
   explicit Run(SQLHDBC dbc) : statement(dbc) {}
+  // The widened password does not outlive the run.
+  ~Run() {
+    for (auto& input : inputs) {
+      volatile SQLWCHAR* p = input.data();
+      for (std::size_t i = 0; i < input.size(); ++i) p[i] = 0;
+    }
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   StatementHandle statement;
   // The bound inputs live as long as the statement runs.
