@@ -28,8 +28,8 @@ bool BeginsWith(const Text& content, const Text& head) {
   return !head.empty() && content.size() >= head.size() && content.compare(0, head.size(), head) == 0;
 }
 
-void Restore(ILoginView& view, Text record) {
-  TRememberedFields fields = SplitRecord(std::move(record));
+void Restore(ILoginView& view, const Text& record) {
+  TRememberedFields fields = SplitRecord(record);
   if (fields.UserName) {
     view.SetUserName(*fields.UserName);
     WipeText(*fields.UserName);
@@ -54,16 +54,19 @@ void Save(LauncherContext& ctx, const Text& userName, const Text& password) {
 void LoadRememberedSignIn(LauncherContext& ctx) {
   const Text file = RememberMeFile(ctx.state.DataDir);
   if (!ctx.files.FileExists(file)) return;
-  const Text content = ctx.files.ReadFile(file);
+  Text content = ctx.files.ReadFile(file);
+  TextWiper wipeContent(content);  // the older form is as good as plain
 
   if (std::optional<Text> record = ctx.protection.Unprotect(content)) {
-    Restore(ctx.view, std::move(*record));
-    WipeText(*record);
+    TextWiper wipeRecord(*record);
+    Restore(ctx.view, *record);
   } else if (BeginsWith(content, ProtectedBlobHeader(ctx.protection))) {
     // Protected for another Windows user (or before a password reset):
     // nothing of it can be read, so nothing is restored.
   } else {
-    Restore(ctx.view, OlderFormRecord(content, ctx.settings.ScrambleKey));
+    Text record = OlderFormRecord(content, ctx.settings.ScrambleKey);
+    TextWiper wipeRecord(record);
+    Restore(ctx.view, record);
   }
   TickWithoutHandler(ctx.view);
 }
