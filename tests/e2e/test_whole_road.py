@@ -1,0 +1,302 @@
+"""The whole road under Wine: the real exe against the reference back office's
+sign-in function and demo users (demo/sql, loaded into the test PostgreSQL),
+the configuration service fixture, and recording programs at the browsers'
+and the updater's paths. Every result is read from outside the program: its
+windows and boxes, what the recorders received, the sessions in the
+database, the files of the prefix and the requests the service saw.
+Screenshots of the login window and of each box go to the test output."""
+import json
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from config_service import Reply, read_settings
+from harness import CAPTION, ROOT, wait_until
+
+WEB_BASE = "http://127.0.0.1:18099/portal"
+CHROME = r"C:\Program Files\Google\Chrome\Application\chrome.exe"
+FIREFOX = r"C:\Program Files\Mozilla Firefox\Firefox.exe"
+UPDATER = "ToviraB2bTm.exe"
+REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
+
+WARNING = "Dikkat...!!!"
+REFUSED = "Girişte Hata Oluştu : "
+
+# The login window's controls, by their place in the client area.
+EDIT_KULADI = (296, 318)
+EDIT_SIFRE = (296, 352)
+CHB_HATIRLA = (296, 400)
+RB_CHROME = (216, 80)
+RB_MOZILLA = (352, 80)
+BTN_GIRIS = (184, 440)
+
+SETTINGS = read_settings()
+
+
+# The back office -----------------------------------------------------------
+class BackOffice:
+    """The demo's sign-in function and users in the test PostgreSQL."""
+
+    def __init__(self, pg):
+        self.pg = pg
+
+    def psql(self, *args, sql=None):
+        return subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
+                               "-p", str(self.pg["port"]), "-U", self.pg["user"], "-d", self.pg["db"],
+                               "-At", *args], input=sql, capture_output=True, check=True, timeout=60,
+                              text=True).stdout
+
+    def load(self):
+        for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
+            self.psql("-f", str(ROOT / "demo" / "sql" / name))
+
+    def connection_text(self):
+        # The role the demo gives the launcher: it may run the function only.
+        return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={self.pg['port']};"
+                f"Database={self.pg['db']};Uid=b2b_giris;")
+
+    def owner_of(self, session_id):
+        return self.psql("-v", f"sid={session_id}",
+                         sql="SELECT kul_adi FROM b2b_oturum WHERE oturum_id = :'sid';\n").strip()
+
+    def session_count(self):
+        return int(self.psql("-c", "SELECT count(*) FROM b2b_oturum").strip())
+
+
+@pytest.fixture(scope="module")
+def back_office(postgres):
+    office = BackOffice(postgres)
+    office.load()
+    return office
+
+
+@pytest.fixture
+def road(service, back_office):
+    """The service as the back office runs it, pointing at the demo's function."""
+    service.healthy(back_office.connection_text(), WEB_BASE)
+    return service
+
+
+@pytest.fixture
+def browsers(session):
+    """Recorders at the Chrome and Firefox paths; removed afterwards."""
+    recorder = session.tools / "recorder.exe"
+    paths = {}
+    for name, windows_path in (("chrome", CHROME), ("firefox", FIREFOX)):
+        host = session.host_path(windows_path)
+        host.parent.mkdir(parents=True, exist_ok=True)
+        host.write_bytes(recorder.read_bytes())
+        Path(str(host) + ".json").unlink(missing_ok=True)
+        paths[name] = host
+    yield paths
+    for host in paths.values():
+        host.unlink(missing_ok=True)
+        Path(str(host) + ".json").unlink(missing_ok=True)
+
+
+def recorded(host_exe, timeout=20):
+    record = Path(str(host_exe) + ".json")
+    wait_until(record.exists, timeout, what=f"{host_exe.name} to be started")
+    return json.loads(record.read_text(encoding="utf-8"))
+
+
+# The window ----------------------------------------------------------------
+def control_at(run, place):
+    window = run.main_window()
+    for c in window["controls"]:
+        if (c["rect"]["x"], c["rect"]["y"]) == place:
+            return c
+    raise AssertionError(f"no control at {place}")
+
+
+def start_ready(run, clean=True, extra_files=None):
+    run.start(clean=clean, extra_files=extra_files)
+    run.wait_for_window(CAPTION)
+    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
+    return run
+
+
+def type_into(run, place, text):
+    run.click(control_at(run, place))
+    run.type_text(text)
+    wait_until(lambda: control_at(run, place)["text"] == text, 10, what=f"{text!r} to arrive")
+
+
+def fill_in(run, user, password):
+    type_into(run, EDIT_KULADI, user)
+    type_into(run, EDIT_SIFRE, password)
+
+
+def clear(run, place):
+    run.click(control_at(run, place))
+    run.key("End", *(["BackSpace"] * (len(control_at(run, place)["text"]) + 1)))
+    wait_until(lambda: control_at(run, place)["text"] == "", 10, what="the box to be empty")
+
+
+def focus_place(run):
+    f = run.focused()
+    return (f["rect"]["x"], f["rect"]["y"]) if f else None
+
+
+def shot_box(run, name, caption=None):
+    box = run.wait_for_box(caption)
+    run.session.screenshot(name, box["rect"])
+    return box
+
+
+def portal_session(argv_tail, browser):
+    """The session id out of the arguments the browser received."""
+    prefix = f"{WEB_BASE}/Services/{SETTINGS['SessionPage']}?Session="
+    if browser == "chrome":
+        assert len(argv_tail) == 1 and argv_tail[0].startswith("--app=" + prefix), argv_tail
+        return argv_tail[0][len("--app=" + prefix):]
+    assert len(argv_tail) >= 1 and argv_tail[-1].startswith(prefix), argv_tail
+    return argv_tail[-1][len(prefix):]
+
+
+# The road ------------------------------------------------------------------
+@pytest.mark.parametrize("browser, user, password", [
+    ("chrome", "demo", "demo123"),
+    ("firefox", "demo", "demo123"),
+    ("chrome", "gülşen", "Şeker.2016"),
+], ids=["chrome", "firefox", "turkish-letters"])
+def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_office, browsers, launcher,
+                                                       browser, user, password):
+    start_ready(launcher)
+    launcher.screenshot(f"road-login-window-{browser}")
+    # The startup's requests in their order: version, connection, web base.
+    assert [r.resource for r in road.requests] == ["version", "connection", "webbase"]
+
+    fill_in(launcher, user, password)
+    if browser == "firefox":
+        launcher.click(control_at(launcher, RB_MOZILLA))
+        wait_until(lambda: control_at(launcher, RB_MOZILLA)["checked"] == 1, 10, what="Firefox chosen")
+    launcher.click(control_at(launcher, BTN_GIRIS))
+
+    assert launcher.wait_exit() == 0
+    record = recorded(browsers[browser])
+    session_id = portal_session(record["argv"][1:], browser)
+    assert back_office.owner_of(session_id) == user
+    other = "firefox" if browser == "chrome" else "chrome"
+    assert not Path(str(browsers[other]) + ".json").exists()
+    # Nothing remembered without the box.
+    assert not session.host_path(REMEMBER_FILE).exists()
+
+
+@pytest.mark.parametrize("user, password, reason", [
+    ("demo", "yanlis", "Kullanıcı adı veya şifre hatalı"),
+    ("kimse", "demo123", "Kullanıcı adı veya şifre hatalı"),
+    ("pasif", "pasif123", "Kullanıcı hesabınız pasif durumda, lütfen bayinizle görüşün"),
+], ids=["wrong-password", "unknown-user", "disabled-user"])
+def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, back_office, browsers, launcher,
+                                                              user, password, reason):
+    start_ready(launcher)
+    sessions_before = back_office.session_count()
+    fill_in(launcher, user, password)
+    launcher.click(control_at(launcher, BTN_GIRIS))
+
+    box = shot_box(launcher, f"road-refused-{user}")
+    assert (box["caption"], box["box_text"], box["icon"]) == ("Tovira B2b", REFUSED + reason, "none")
+    launcher.press_ok(box)
+    assert launcher.is_running() and launcher.main_window()
+    assert back_office.session_count() == sessions_before
+    assert not Path(str(browsers["chrome"]) + ".json").exists()
+
+    # The second try with a good account on the same window.
+    clear(launcher, EDIT_KULADI)
+    clear(launcher, EDIT_SIFRE)
+    fill_in(launcher, "demo", "demo123")
+    launcher.click(control_at(launcher, BTN_GIRIS))
+    assert launcher.wait_exit() == 0
+    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
+
+
+def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, browsers, launcher):
+    """Enter moves from field to field and, on the browser choice, signs in."""
+    start_ready(launcher)
+    wait_until(lambda: focus_place(launcher) == EDIT_KULADI, 10, what="focus in the user name")
+    launcher.type_text("demo")
+    launcher.key("Return")
+    wait_until(lambda: focus_place(launcher) == EDIT_SIFRE, 10, what="focus in the password")
+    launcher.type_text("demo123")
+    launcher.key("Return")
+    wait_until(lambda: focus_place(launcher) == CHB_HATIRLA, 10, what="focus on Beni Hatırla")
+    assert launcher.is_running()  # Enter in the password box does not sign in
+    launcher.key("Return")
+    wait_until(lambda: focus_place(launcher) == RB_CHROME, 10, what="focus on the browser choice")
+    assert control_at(launcher, CHB_HATIRLA)["checked"] == 0
+    launcher.key("Return")
+
+    assert launcher.wait_exit() == 0
+    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
+
+
+def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back_office, browsers, launcher):
+    first = start_ready(launcher)
+    fill_in(first, "gülşen", "Şeker.2016")
+    first.click(control_at(first, CHB_HATIRLA))
+    wait_until(lambda: control_at(first, CHB_HATIRLA)["checked"] == 1, 10, what="the box to be ticked")
+    first.click(control_at(first, RB_MOZILLA))
+    first.click(control_at(first, BTN_GIRIS))
+    assert first.wait_exit() == 0
+    assert back_office.owner_of(portal_session(recorded(browsers["firefox"])["argv"][1:], "firefox")) == "gülşen"
+    assert session.host_path(REMEMBER_FILE).is_file()
+    Path(str(browsers["firefox"]) + ".json").unlink()
+
+    second = start_ready(launcher.new(), clean=False)
+    assert control_at(second, EDIT_KULADI)["text"] == "gülşen"
+    assert control_at(second, EDIT_SIFRE)["text"] == "Şeker.2016"
+    assert control_at(second, CHB_HATIRLA)["checked"] == 1
+    wait_until(lambda: focus_place(second) == RB_CHROME, 10, what="focus on the browser choice")
+    second.screenshot("road-login-window-remembered")
+    second.key("Return")
+
+    assert second.wait_exit() == 0
+    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "gülşen"
+    assert session.host_path(REMEMBER_FILE).is_file()
+
+
+def test_a_published_version_that_differs_hands_over_to_the_updater(session, road, launcher):
+    road.replies["version"] = Reply(body=b"20170101")
+    recorder = session.tools / "recorder.exe"
+    launcher.start(extra_files={UPDATER: recorder})
+
+    assert launcher.wait_exit() == 0
+    record = recorded(session.host_path(r"C:\Apps\Launcher") / UPDATER)
+    assert record["argv"][1:] == [SETTINGS["FirmCode"], SETTINGS["UpdaterAccessWord"]]
+    assert [r.resource for r in road.requests] == ["version"]
+
+
+@pytest.mark.parametrize("case, message, asked", [
+    ("connection-request-fails", "İnternet Bağlantı Hatası.1", ["version", "connection"]),
+    ("connection-text-unusable", "Sunucu Bağlantı Hatası.", ["version", "connection"]),
+    ("web-base-request-fails", "İnternet Bağlantı Hatası.2", ["version", "connection", "webbase"]),
+])
+def test_each_startup_failure_shows_its_warning_and_ends(session, road, back_office, launcher, case, message,
+                                                         asked):
+    if case == "connection-request-fails":
+        road.replies["connection"] = Reply(status=500, body=b"down")
+    elif case == "connection-text-unusable":
+        # A server that is not there: the database layer refuses to connect.
+        road.replies["connection"] = Reply(body=road.scrambled(
+            "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=b2b_giris;"))
+    else:
+        road.replies["webbase"] = Reply(status=404, body=b"not found")
+    launcher.start()
+
+    box = shot_box(launcher, f"road-startup-{case}")
+    assert (box["caption"], box["box_text"], box["icon"]) == (WARNING, message, "warning")
+    launcher.press_ok(box)
+    assert launcher.wait_exit() == 0
+    assert [r.resource for r in road.requests] == asked
+
+
+def test_a_failed_version_request_is_silent_and_the_road_goes_on(road, back_office, browsers, launcher):
+    road.replies["version"] = Reply(status=500, body=b"down")
+    start_ready(launcher)
+    assert [r.resource for r in road.requests] == ["version", "connection", "webbase"]
+    fill_in(launcher, "demo", "demo123")
+    launcher.click(control_at(launcher, BTN_GIRIS))
+    assert launcher.wait_exit() == 0
+    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
