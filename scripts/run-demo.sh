@@ -63,6 +63,7 @@ scramble="$native/tools/scramble"
 for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
 
 mkdir -p "$state"
+for log in xvfb backoffice browser wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
 if port_busy "${port:-80}"; then
   die "port ${port:-80} is in use: is another demo (or something else) running there?"

@@ -272,7 +272,7 @@ def test_a_published_version_that_differs_hands_over_to_the_updater(session, roa
     ("connection-request-fails", "İnternet Bağlantı Hatası.1", ["version", "connection"]),
     ("connection-text-unusable", "Sunucu Bağlantı Hatası.", ["version", "connection"]),
     ("web-base-request-fails", "İnternet Bağlantı Hatası.2", ["version", "connection", "webbase"]),
-])
+], ids=["request-1-fails", "connection-fails", "request-2-fails"])
 def test_each_startup_failure_shows_its_warning_and_ends(session, road, back_office, launcher, case, message,
                                                          asked):
     if case == "connection-request-fails":
