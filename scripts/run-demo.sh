@@ -49,20 +49,19 @@ port_busy() {
 }
 
 # 1. Packages and the build.
+mkdir -p "$state"
 if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
   say "installing what is missing (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
   say "building the launcher with config/demo.ini"
-  TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$root/.run-demo-build.log" 2>&1 ||
-    { tail -30 "$root/.run-demo-build.log" >&2; die "the build failed; the whole log is in .run-demo-build.log"; }
-  rm -f "$root/.run-demo-build.log"
+  TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$state/build.log" 2>&1 ||
+    { tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"; }
 fi
 exe="$win32/ToviraB2b.exe"
 standin="$win32/demo/wine/browser_standin.exe"
 scramble="$native/tools/scramble"
 for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
 
-mkdir -p "$state"
 for log in xvfb backoffice browser wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
 if port_busy "${port:-80}"; then
