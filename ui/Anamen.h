@@ -1,7 +1,10 @@
 #pragma once
 // The login window: the launcher's only window and its main window. It owns
-// its components and forwards its events to the portable handlers.
+// its components and forwards its events to the portable handlers, each under
+// the general error display.
 #include <windows.h>
+
+#include <vector>
 
 #include "app/Context.h"
 #include "app/Guard.h"
@@ -12,7 +15,9 @@
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/WinHttpClient.h"
 #include "ui/AnamenLogic.h"
+#include "ui/GdiObjects.h"
 #include "ui/LoginView.h"
+#include "ui/Pictures.h"
 
 class TForm_anamen : public ILoginView {
  public:
@@ -42,8 +47,26 @@ class TForm_anamen : public ILoginView {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void RegisterClasses();
   void CreateControls();
+  void LoadPictures();
+  void RenderScene();
+  void PaintFromScene(HWND window, HDC dc, const RECT& area);
+  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
+
+  // Key preview: the window's handlers see each key before the control does.
+  // Returns true when the message is used up and must not be dispatched.
+  bool PreviewKey(MSG& msg);
+  bool IsOurs(HWND hwnd) const { return hwnd == hwnd_ || (hwnd && IsChild(hwnd_, hwnd)); }
+  void MoveFocus(bool backwards);
+  void CheckBrowser(HWND radio);
+  std::vector<HWND> TabOrder() const;
+
   template <class Handler>
   void Guarded(Handler&& handler) { RunGuarded(messages_, handler); }
 
@@ -51,6 +74,7 @@ class TForm_anamen : public ILoginView {
   HWND hwnd_ = nullptr;
   Win32Application& application_;
   Win32Messages& messages_;
+  ComApartment com_;
 
   // The components the window owns.
   Win32Clock clock_;
@@ -63,7 +87,31 @@ class TForm_anamen : public ILoginView {
 
   LauncherContext context_;
   TAnamenLogic logic_;
+
+  // Controls in their stacking order, bottom first.
+  HWND Image1 = nullptr;
+  HWND btn_giris = nullptr;
+  HWND Image2 = nullptr;
+  HWND Image3 = nullptr;
+  HWND HotSpotImage2 = nullptr;
+  HWND sLabel1 = nullptr;
+  HWND sLabel2 = nullptr;
+  HWND edit_kuladi = nullptr;
+  HWND edit_sifre = nullptr;
+  HWND chb_hatirla = nullptr;
+  HWND rb_chrome = nullptr;
+  HWND rb_mozilla = nullptr;
+
+  int dpi_ = 96;
+  Font windowFont_, labelFont_, editFont_, checkFont_;
+  Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
+  Bitmap scene_;  // everything that is not a control of its own, as painted
+  Brush sceneBrush_;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
+
+  HWND lastFocus_ = nullptr;
+  bool activated_ = false;
+  bool busy_ = false;
+  bool girisPressed_ = false;
   int rememberTag_ = 0;
-  bool remembered_ = false;
-  bool firstActivationSeen_ = false;
 };

@@ -65,22 +65,51 @@ std::wstring ClassOf(HWND h) {
   return buf;
 }
 
-// WM_GETTEXT through a timeout so a hung program cannot hang the inspection.
+// Set when the program did not answer a message in time (busy in a blocking call).
+bool g_unanswered = false;
+
+// Sends with a timeout. Wine may return 0 for an answered message whose
+// result is 0, so only a set last error (ERROR_TIMEOUT and the like) counts
+// as no answer.
+bool Send(HWND h, UINT msg, WPARAM w, LPARAM l, DWORD_PTR* result) {
+  SetLastError(0);
+  if (SendMessageTimeoutW(h, msg, w, l, SMTO_ABORTIFHUNG, 1000, result)) return true;
+  return GetLastError() == 0;
+}
+
+// The text the system keeps for a window, read without asking the program.
+std::wstring StoredText(HWND h) {
+  wchar_t buf[1024] = {};
+  const int n = InternalGetWindowText(h, buf, 1024);
+  return std::wstring(buf, n > 0 ? n : 0);
+}
+
+// WM_GETTEXT through a timeout so a busy program cannot hang the inspection;
+// when it does not answer, the text the system keeps is taken instead.
 std::wstring TextOf(HWND h) {
+  if (g_unanswered) return StoredText(h);
   DWORD_PTR len = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) return {};
+  if (!Send(h, WM_GETTEXTLENGTH, 0, 0, &len)) {
+    g_unanswered = true;
+    return StoredText(h);
+  }
   std::wstring buf(len + 1, L'\0');
   DWORD_PTR got = 0;
-  if (!SendMessageTimeoutW(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
-                           2000, &got))
-    return {};
+  if (!Send(h, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(buf.data()), &got)) {
+    g_unanswered = true;
+    return StoredText(h);
+  }
   buf.resize(got);
   return buf;
 }
 
 LRESULT Ask(HWND h, UINT msg, WPARAM w = 0, LPARAM l = 0) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(h, msg, w, l, SMTO_ABORTIFHUNG, 2000, &result)) return 0;
+  if (g_unanswered) return 0;  // one unanswered message is enough to know
+  if (!Send(h, msg, w, l, &result)) {
+    g_unanswered = true;
+    return 0;
+  }
   return static_cast<LRESULT>(result);
 }
 
@@ -256,6 +285,7 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
 }
 
 void TopLevel(Walk& walk, HWND h) {
+  g_unanswered = false;
   DWORD pid = 0;
   const DWORD tid = GetWindowThreadProcessId(h, &pid);
   GUITHREADINFO gui{};
@@ -294,7 +324,7 @@ void TopLevel(Walk& walk, HWND h) {
     if (z) walk.out += ",";
     Control(walk, h, c, z++, 0);
   }
-  walk.out += "]}";
+  walk.out += std::string("],\"responding\":") + (g_unanswered ? "false" : "true") + "}";
 }
 
 struct Filter {

@@ -1,0 +1,61 @@
+"""The program entry under Wine: one copy only, read back from the real windows."""
+import subprocess
+
+import pytest
+
+from harness import CAPTION, wait_until
+
+REFUSAL = "Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."
+
+
+def test_the_exe_is_a_32_bit_gui_program(session):
+    out = subprocess.run(["file", "-b", str(session.exe)], stdout=subprocess.PIPE, check=True).stdout.decode()
+    assert out.startswith("PE32 executable (GUI) Intel 80386"), out
+
+
+def test_second_copy_is_refused_while_the_first_runs_on(service, launcher):
+    first = launcher.start()
+    first.wait_for_window(CAPTION)
+
+    second = launcher.new().start(clean=False)
+    box = second.wait_for_box("Dikkat..!!")
+    assert box["box_text"] == REFUSAL
+    assert box["icon"] == "warning"
+    assert [b["caption"] for b in second.boxes()] == ["Dikkat..!!"]
+    # The refused copy creates no window: one login window in all.
+    logins = [w for w in first.inspect() if w["caption"] == CAPTION]
+    assert len(logins) == 1
+
+    second.press_ok(box)
+    assert second.wait_exit(20) == 0
+    assert first.is_running()
+    assert first.main_window() is not None
+
+    first.key("Escape")
+    assert first.wait_exit(20) == 0
+
+
+def test_a_new_copy_starts_once_the_first_has_ended(service, launcher):
+    first = launcher.start()
+    first.wait_for_window(CAPTION)
+    first.key("Escape")
+    assert first.wait_exit(20) == 0
+
+    again = launcher.new().start(clean=False)
+    again.wait_for_window(CAPTION)
+    assert not again.boxes()
+
+
+def test_an_event_named_like_the_mutex_does_not_stop_the_launcher(session, service, launcher):
+    stop = session.host_path(r"C:\Tools\hold_event.stop")
+    stop.unlink(missing_ok=True)
+    holder = session.start_tool("hold_event.exe", "Olvandir", r"C:\Tools\hold_event.stop")
+    try:
+        assert holder.stdout.readline().strip() == b"ready"
+        run = launcher.start()
+        run.wait_for_window(CAPTION)
+        assert not run.boxes()
+        assert holder.poll() is None  # the event was held all along
+    finally:
+        stop.touch()
+        holder.wait(30)
