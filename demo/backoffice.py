@@ -51,6 +51,11 @@ def split_address(url):
     return match.group(1), int(match.group(2) or 80), match.group(3)
 
 
+def survives_trimming(scrambled):
+    """The launcher trims bytes of value 32 or less off a reply's ends."""
+    return not scrambled or (scrambled[0] > 32 and scrambled[-1] > 32)
+
+
 class Scrambler:
     def __init__(self, tool, key):
         self.tool = tool
@@ -185,7 +190,17 @@ def main():
 
     scramble = Scrambler(args.scramble, key)
     connection_text = Path(args.connection_text_file).read_text(encoding="utf-8").strip()
-    web_base = f"http://{host}:{port}"
+    if not survives_trimming(scramble(connection_text)):
+        raise SystemExit("backoffice: with this ScrambleKey the connection text would lose bytes "
+                         "at its ends in the launcher's trimming")
+    # The launcher trims the scrambled web base before it reveals it; with a
+    # key whose high byte is below 0x80, a leading "http" would be lost
+    # (h XOR 0x70 = 0x18), while the upper-case scheme survives.
+    web_base = next((base for base in (f"http://{host}:{port}", f"HTTP://{host}:{port}")
+                     if survives_trimming(scramble(base))), None)
+    if web_base is None:
+        raise SystemExit("backoffice: no form of the web base survives the launcher's trimming "
+                         "with this ScrambleKey")
     version = args.published_version if args.published_version is not None else settings["BuildStamp"]
     routes = [
         (addresses["VersionUrl"][2], version.encode("cp1254")),

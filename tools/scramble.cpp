@@ -170,6 +170,15 @@ int main(int argc, char** argv) {
       plain = *converted;
     }
     const Text scrambled = ScrambleText(plain, *options->key);
+    // The launcher trims a reply before it unscrambles it: bytes of value 32
+    // or less at either end of the scrambled form are lost on the way.
+    const std::size_t kept = Trim(scrambled).size();
+    if (kept != scrambled.size()) {
+      std::cerr << "scramble: warning: " << (scrambled.size() - kept)
+                << " byte(s) at the ends of the scrambled text are 32 or less; the launcher trims them "
+                   "away, so the text would not arrive whole. Change the text's first or last "
+                   "characters or use a key whose high byte is 0x80 or more.\n";
+    }
     output = options->hex ? ToHex(scrambled) + "\n" : scrambled;
   } else {
     Text scrambled = input;

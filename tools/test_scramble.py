@@ -38,6 +38,20 @@ class ScrambleTool(unittest.TestCase):
                 self.assertEqual(revealed.returncode, 0, revealed.stderr)
                 self.assertEqual(revealed.stdout.decode("utf-8"), text)
 
+    def test_warns_when_the_launchers_trimming_would_cut_the_text(self):
+        cases = [
+            ("http://portal.test", 0x70A5, True),    # 'h' becomes 0x18
+            ("HTTP://127.0.0.1:18080", 0x70A5, False),
+            ("http://portal.test", 0xA570, False),
+            ("Driver={PostgreSQL Unicode};Uid=b2b;", 0x70A5, False),
+        ]
+        for text, key, warned in cases:
+            with self.subTest(text=text, key=hex(key)):
+                result = run("-k", hex(key), text)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, xor(text.encode("cp1254"), key))
+                self.assertEqual(b"warning" in result.stderr, warned, result.stderr)
+
     def test_only_the_high_byte_of_the_key_counts(self):
         self.assertEqual(run("-k", "0x70A5", "abc").stdout, run("-k", "0x70FF", "abc").stdout)
         self.assertEqual(run("-k", "0x00FF", "abc").stdout, b"abc")

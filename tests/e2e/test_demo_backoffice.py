@@ -83,7 +83,8 @@ def get(url):
     ("/Config/Surum.aspx?No=DAI@", b"20160331"),
     ("/Config/Baglanti.aspx?No=EF",
      xor("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5;Database=ş;Uid=b2b_giris;Pwd=gizli;".encode("cp1254"))),
-    ("/Config/WebAdres.aspx?No=G", xor(b"http://127.0.0.1:{port}")),
+    # With this key a leading "http" would be trimmed away by the launcher.
+    ("/Config/WebAdres.aspx?No=G", xor(b"HTTP://127.0.0.1:{port}")),
 ])
 def test_the_three_addresses_answer_whatever_follows_them(office, path, expected):
     status, body = get(office["base"] + path)

@@ -14,7 +14,10 @@ import pytest
 from config_service import Reply, read_settings
 from harness import CAPTION, ROOT, wait_until
 
-WEB_BASE = "http://127.0.0.1:18099/portal"
+# The launcher trims the scrambled reply before revealing it; with the test
+# key (high byte 0x70) a lower-case "http" or "portal" at either end would be
+# lost, so the web base is written in a form that arrives whole.
+WEB_BASE = "HTTP://127.0.0.1:18099/B2B"
 CHROME = r"C:\Program Files\Google\Chrome\Application\chrome.exe"
 FIREFOX = r"C:\Program Files\Mozilla Firefox\Firefox.exe"
 UPDATER = "ToviraB2bTm.exe"
