@@ -153,3 +153,18 @@ def test_screenshot_at_144_dpi(service, launcher, dpi):
     kuladi = launcher.control(KULADI)
     assert kuladi["rect"] == {"x": 444, "y": 477, "w": 350, "h": 47}
     launcher.screenshot("login-144dpi")
+
+
+def test_space_on_the_check_box_runs_its_click_handler_once(login):
+    # With no user name the handler answers with the plain message and unticks the box.
+    login.key("Tab", "Tab")
+    login.wait_for_focus(HATIRLA)
+    login.key("space")
+    box = login.wait_for_box(timeout=20)
+    assert (box["caption"], box["box_text"], box["icon"]) == \
+        ("Tovira B2b", "Lütfen Öncelikle Kullanıcı Adını Belirtiniz", "none")
+    assert len(login.boxes()) == 1
+    login.press_ok(box)
+    login.wait_for_focus(HATIRLA)
+    assert login.control(HATIRLA)["checked"] == 0
+    assert not login.boxes()
