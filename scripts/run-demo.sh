@@ -38,9 +38,13 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-start_group() {  # start_group <log> <command...>: runs it in a new group
+start_group() {  # start_group <log|-> <command...>: runs it in a new group
   local log="$1"; shift
-  setsid "$@" >>"$log" 2>&1 </dev/null &
+  if [ "$log" = - ]; then
+    setsid "$@" </dev/null &
+  else
+    setsid "$@" >>"$log" 2>&1 </dev/null &
+  fi
   groups+=("$!")
 }
 
@@ -62,7 +66,7 @@ standin="$win32/demo/wine/browser_standin.exe"
 scramble="$native/tools/scramble"
 for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
 
-for log in xvfb backoffice browser wine; do : >"$state/$log.log"; done
+for log in xvfb backoffice wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
 if port_busy "${port:-80}"; then
   die "port ${port:-80} is in use: is another demo (or something else) running there?"
@@ -95,7 +99,7 @@ say "configuration service on 127.0.0.1:$port"
 
 spool="$state/spool"
 rm -f "$state/portal-opened"
-start_group "$state/browser.log" "$python" "$root/demo/browser_bridge.py" "$spool" "$state/portal-opened"
+start_group - "$python" "$root/demo/browser_bridge.py" "$spool" "$state/portal-opened"
 
 # 4. The Wine prefix with the browser stand-ins and the launcher.
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
