@@ -137,6 +137,11 @@ wait "$launcher" || true
 if [ -e "$state/portal-opened" ]; then
   say "the launcher opened the portal and ended; the back office keeps serving the page"
   say "press Ctrl-C to stop the demo"
-  while :; do sleep 3600; done
+  # A background sleep: the traps run at once, not after the sleep ends.
+  while :; do
+    setsid sleep 3600 &
+    groups+=("$!")
+    wait "$!" || true
+  done
 fi
 say "the launcher was closed"
