@@ -17,7 +17,9 @@ using Clock = std::chrono::steady_clock;
 // words of their own.
 Text WinHttpErrorText(DWORD code) {
   switch (code) {
-    case ERROR_WINHTTP_TIMEOUT: return "the time limit ran out";
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT:  // what Wine reports
+      return "the time limit ran out";
     case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server name could not be resolved";
     case ERROR_WINHTTP_CANNOT_CONNECT: return "no connection to the server could be made";
     case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection was reset or closed";
@@ -143,10 +145,15 @@ Text WinHttpClient::Get(const Text& url) {
     const int connect = limits_.ConnectTimeoutMs < left ? limits_.ConnectTimeoutMs : left;
     if (!WinHttpSetTimeouts(request.Get(), connect, connect, left, left))
       Fail("setting the time limits", GetLastError());
+    // Waiting for the status line has a limit of its own (90 s by default).
+    // Wine takes the limits only before sending, Windows at every call.
+    SetTimeout(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, left);
   }
   if (!WinHttpSendRequest(request.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     Fail("sending the request", GetLastError());
-  SetTimeout(request.Get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, deadline.Left());
+  const int untilHeaders = deadline.Left();
+  SetTimeout(request.Get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, untilHeaders);
+  SetTimeout(request.Get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, untilHeaders);
   if (!WinHttpReceiveResponse(request.Get(), nullptr)) Fail("receiving the answer", GetLastError());
 
   DWORD status = 0;

@@ -39,6 +39,7 @@ class Reply:
     headers: list = field(default_factory=list)  # [(name, value)]
     delay: float = 0.0      # seconds before the answer is sent
     hang: bool = False      # accept, read the request, never answer
+    raw: bytes = None       # sent as it stands instead of an answer, then the line is closed
 
 
 @dataclass
@@ -48,6 +49,8 @@ class Request:
     line: str
     headers: list
     target: str
+    extra: bytes = b""      # whatever arrived after the headers (a body, if one was sent)
+    at: float = 0.0         # time.monotonic() when the request was complete
 
 
 class ConfigService:
@@ -143,6 +146,18 @@ class ConfigService:
                     return
                 data += chunk
             raw = data[: data.index(b"\r\n\r\n") + 4]
+            # A body would follow at once; a short wait catches it.
+            conn.settimeout(0.2)
+            extra = data[len(raw):]
+            try:
+                while True:
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        break
+                    extra += chunk
+            except (socket.timeout, OSError):
+                pass
+            conn.settimeout(10)
             lines = raw.decode("latin-1").split("\r\n")
             line = lines[0]
             headers = []
@@ -153,13 +168,16 @@ class ConfigService:
             target = line.split(" ")[1] if " " in line else ""
             resource = self._resource(target)
             with self._lock:
-                self.requests.append(Request(resource, raw, line, headers, target))
+                self.requests.append(Request(resource, raw, line, headers, target, extra, time.monotonic()))
                 reply = self.replies.get(resource, Reply(status=404, body=b"not found"))
             if reply.hang:
                 self._stop.wait(60)
                 return
             if reply.delay:
                 time.sleep(reply.delay)
+            if reply.raw is not None:
+                conn.sendall(reply.raw)
+                return
             reason = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
                       304: "Not Modified", 404: "Not Found", 500: "Internal Server Error"}.get(reply.status, "Status")
             head = [f"HTTP/1.1 {reply.status} {reason}"]

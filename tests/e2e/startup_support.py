@@ -1,0 +1,98 @@
+"""What the tests of the startup steps (update check, handshake) share: the
+launcher's messages, a database session that can be told apart, and the
+updater stand-in."""
+import json
+import os
+import subprocess
+import uuid
+
+import pytest
+
+from harness import CAPTION, wait_until
+
+WARNING_CAPTION = "Dikkat...!!!"
+MESSAGE_1 = "İnternet Bağlantı Hatası.1"
+MESSAGE_2 = "İnternet Bağlantı Hatası.2"
+SERVER_MESSAGE = "Sunucu Bağlantı Hatası."
+ACCEPT = "text/html, */*"
+USER_AGENT = "Mozilla/3.0 (compatible; Indy Library)"
+UPDATER = "ToviraB2bTm.exe"
+
+
+class Database:
+    """The test PostgreSQL, asked from outside who is connected."""
+
+    def __init__(self, pg):
+        self.pg = pg
+        self.app_name = "tovira_e2e_" + uuid.uuid4().hex[:12]
+
+    def connection_text(self, port=None):
+        return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={port or self.pg['port']};"
+                f"Database={self.pg['db']};Uid={self.pg['user']};Pqopt={{application_name={self.app_name}}};")
+
+    def sessions(self):
+        """How many sessions the launcher holds (by the application name of its text)."""
+        out = subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.pg["port"]), "-U", self.pg["user"],
+                              "-d", self.pg["db"], "-Atc",
+                              f"select count(*) from pg_stat_activity where application_name = '{self.app_name}'"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True, timeout=30,
+                             env=dict(os.environ, PGCONNECT_TIMEOUT="10"))
+        return int(out.stdout.strip())
+
+    def wait_connected(self, timeout=15):
+        return wait_until(lambda: self.sessions() == 1, timeout, what="the launcher's database session")
+
+
+@pytest.fixture
+def database(postgres, service):
+    """A database the healthy service points at, its sessions told apart."""
+    db = Database(postgres)
+    service.healthy(db.connection_text())
+    return db
+
+
+def no_box_for(run, seconds=1.5):
+    """True when no message box of the launcher shows up for a while."""
+    try:
+        wait_until(lambda: run.boxes() or not run.is_running(), seconds, interval=0.2, what="a box")
+    except AssertionError:
+        return True
+    return False
+
+
+def end_with_box(run, text):
+    """The launcher shows exactly this warning, and ends with 0 once it is closed."""
+    box = run.wait_for_box(WARNING_CAPTION, timeout=40)
+    assert box["box_text"] == text
+    assert box["icon"] == "warning"
+    assert [b["box_text"] for b in run.boxes()] == [text], "one box only"
+    return box
+
+
+def close_and_exit(run, box):
+    run.press_ok(box)
+    assert run.wait_exit(20) == 0
+
+
+def quit_ready_window(run):
+    """The login window is up and waits for sign-in (the fixture ends it)."""
+    assert run.wait_for_window(CAPTION)
+    assert run.is_running()
+    assert not run.boxes()
+
+
+def updater_files(session, launcher_start, **kw):
+    """Starts the launcher with the recorder placed as the updater beside it."""
+    record = session.host_path(r"C:\Apps\Launcher\ToviraB2bTm.exe.json")
+    record.unlink(missing_ok=True)
+    launcher_start(extra_files={UPDATER: session.tools / "recorder.exe"}, **kw)
+    return record
+
+
+def read_record(record, timeout=20):
+    wait_until(record.exists, timeout, what="the updater's record")
+    return json.loads(record.read_text(encoding="utf-8"))
+
+
+def digits(service, request):
+    return service.unscramble_digits(request.target, request.resource)
