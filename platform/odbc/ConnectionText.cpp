@@ -167,39 +167,38 @@ OdbcConnectSpec FromOleDb(const std::vector<Pair>& pairs) {
   return spec;
 }
 
-// The PWD value of an ODBC text, for keeping it out of error texts.
-std::u16string OdbcPassword(const std::u16string& text) {
+// key=value pairs by the ODBC rules: a value in braces may hold ';' and a
+// doubled '}'.
+std::vector<Pair> ParseOdbc(const std::u16string& text) {
+  std::vector<Pair> pairs;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t eq = text.find(u'=', i);
     if (eq == std::u16string::npos) break;
-    const std::u16string key = Lower(TrimBlanks(text.substr(i, eq - i)));
+    Pair pair{Lower(TrimBlanks(text.substr(i, eq - i))), {}};
     std::size_t j = eq + 1;
-    std::u16string value;
     if (j < text.size() && text[j] == u'{') {
       for (++j; j < text.size(); ++j) {
         if (text[j] == u'}') {
           if (j + 1 < text.size() && text[j + 1] == u'}') {
-            value += u'}';
+            pair.value += u'}';
             ++j;
             continue;
           }
           ++j;
           break;
         }
-        value += text[j];
+        pair.value += text[j];
       }
-      const std::size_t semi = text.find(u';', j);
-      j = semi == std::u16string::npos ? text.size() : semi;
-    } else {
-      const std::size_t semi = text.find(u';', j);
-      value = text.substr(j, semi == std::u16string::npos ? std::u16string::npos : semi - j);
-      j = semi == std::u16string::npos ? text.size() : semi;
     }
-    if (key == u"pwd" || key == u"password") return value;
-    i = j + 1;
+    const std::size_t semi = text.find(u';', j);
+    if (pair.value.empty())
+      pair.value = text.substr(j, semi == std::u16string::npos ? std::u16string::npos : semi - j);
+    pairs.push_back(std::move(pair));
+    if (semi == std::u16string::npos) break;
+    i = semi + 1;
   }
-  return {};
+  return pairs;
 }
 
 }  // namespace
@@ -220,19 +219,13 @@ OdbcConnectSpec ToOdbcConnectSpec(const std::u16string& connectionText) {
   const std::u16string text = TrimBlanks(connectionText);
   if (text.empty()) throw DatabaseError("The connection text is empty");
   // Only the OLE DB form names a provider; the ODBC form goes as it stands.
-  bool oleDb = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t semi = text.find(u';', i);
-    const std::u16string part = text.substr(i, semi == std::u16string::npos ? std::u16string::npos : semi - i);
-    const std::size_t eq = part.find(u'=');
-    if (eq != std::u16string::npos && Lower(TrimBlanks(part.substr(0, eq))) == u"provider") oleDb = true;
-    if (semi == std::u16string::npos) break;
-    i = semi + 1;
-  }
-  if (oleDb) return FromOleDb(ParseOleDb(text));
+  const std::vector<Pair> odbcPairs = ParseOdbc(text);
+  for (const Pair& pair : odbcPairs)
+    if (pair.key == u"provider") return FromOleDb(ParseOleDb(text));
   if (text.find(u'=') == std::u16string::npos) Unusable("it holds no key=value pair");
   OdbcConnectSpec spec;
   spec.text = connectionText;
-  spec.password = OdbcPassword(text);
+  for (const Pair& pair : odbcPairs)
+    if ((pair.key == u"pwd" || pair.key == u"password") && spec.password.empty()) spec.password = pair.value;
   return spec;
 }

@@ -50,6 +50,8 @@ TEST(ConnectionText, OdbcFormGoesAsItStands) {
       u"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=b2b;Uid=web;Pwd={x;y}",
       u"DSN=B2b;UID=web;PWD=pw",
       u"Driver={ODBC Driver 18 for SQL Server};Server=tcp:db01,1433;Encrypt=yes;",
+      // A provider inside a braced value does not make it the OLE DB form.
+      u"Driver={SQL Server};Server=db01;PWD={x;Provider=SQLOLEDB.1}",
   };
   for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectSpec(c).text, c);
 }
