@@ -1,0 +1,315 @@
+"""The whole road under Wine: the real exe, the configuration service fixture,
+PostgreSQL holding a sign-in function with a few users, and recording
+programs standing in for the browsers at their candidate paths."""
+import json
+import shutil
+import subprocess
+
+import pytest
+
+from harness import CAPTION, wait_until
+
+# The launcher trims the web base's reply before unscrambling it: this one
+# has no byte at either end that the test key turns into a blank or control.
+WEB_BASE = "HTTP://portal.test:8080"
+PORTAL = WEB_BASE + "/Services/Oturum.aspx?Session="
+USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
+NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
+REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
+
+CANDIDATES = {
+    ("chrome", 1): r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe",
+    ("chrome", 2): r"C:\Program Files\Google\Chrome\Application\chrome.exe",
+    ("firefox", 1): r"C:\Program Files (x86)\Mozilla Firefox\Firefox.exe",
+    ("firefox", 2): r"C:\Program Files\Mozilla Firefox\Firefox.exe",
+}
+
+# The login window's controls, by their place in the client area.
+EDIT_KULADI = (296, 318)
+EDIT_SIFRE = (296, 352)
+CHB_HATIRLA = (296, 400)
+RB_CHROME = (216, 80)
+RB_MOZILLA = (352, 80)
+BTN_GIRIS = (184, 440)
+
+# The back office of these tests. Every call is kept in signin_calls, so a
+# test sees what the launcher sent.
+SIGNIN_SQL = """
+DROP FUNCTION IF EXISTS sp_B2bGiris_away(text, text);
+CREATE TABLE IF NOT EXISTS signin_calls (n serial, kuladi text, sifre text);
+CREATE OR REPLACE FUNCTION sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
+BEGIN
+  INSERT INTO signin_calls (kuladi, sifre) VALUES (kuladi, sifre);
+  IF kuladi = 'ali' AND sifre = 'gizli' THEN RETURN QUERY SELECT 'OK|S-ALI-1'::text;
+  ELSIF kuladi = 'ali' THEN RETURN QUERY SELECT 'ERROR|Şifre hatalı'::text;
+  ELSIF kuladi = 'bosluk' AND sifre = 'a b' THEN RETURN QUERY SELECT 'OK|S-BOSLUK'::text;
+  ELSIF kuladi = 'tirnak' THEN RETURN QUERY SELECT 'OK|a b"c|ignored'::text;
+  ELSIF kuladi = 'ikinci' AND (SELECT count(*) FROM signin_calls WHERE signin_calls.kuladi = 'ikinci') < 2 THEN
+    RETURN QUERY SELECT 'ERROR|Hesap kilitli'::text;
+  ELSIF kuladi = 'ikinci' THEN RETURN QUERY SELECT 'OK|S-IKINCI'::text;
+  ELSIF kuladi = 'bos' THEN RETURN QUERY SELECT ''::text;
+  ELSIF kuladi = 'nul' THEN RETURN QUERY SELECT NULL::text;
+  ELSIF kuladi = 'yok' THEN RETURN;
+  ELSIF kuladi = '' THEN RETURN QUERY SELECT 'ERROR|Kullanıcı adı boş'::text;
+  ELSE RETURN QUERY SELECT 'ERROR|Kullanıcı bulunamadı'::text;
+  END IF;
+END $$ LANGUAGE plpgsql;
+TRUNCATE signin_calls;
+"""
+
+
+DATABASE = "signin_e2e"
+
+
+def psql(postgres, sql, db=DATABASE):
+    return subprocess.run(["psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
+                           "-p", str(postgres["port"]), "-U", postgres["user"], "-d", db, "-c", sql],
+                          check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60
+                          ).stdout.decode("utf-8")
+
+
+@pytest.fixture(scope="module")
+def signin_database(postgres):
+    """A database of its own, so the function here never meets the demo's."""
+    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE}", db=postgres["db"])
+    psql(postgres, f"CREATE DATABASE {DATABASE}", db=postgres["db"])
+    yield postgres
+    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE} WITH (FORCE)", db=postgres["db"])
+
+
+@pytest.fixture
+def backoffice(signin_database, service):
+    """The sign-in function, fresh, and the service's connection text pointing at it."""
+    pg = signin_database
+    psql(pg, SIGNIN_SQL)
+    service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
+                    f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
+    scrambled = service.scrambled(WEB_BASE)
+    assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
+    return pg
+
+
+def calls(postgres):
+    out = psql(postgres, "SELECT json_agg(json_build_array(kuladi, sifre) ORDER BY n) FROM signin_calls")
+    return [tuple(x) for x in json.loads(out.strip() or "null") or []]
+
+
+@pytest.fixture
+def browsers(session):
+    """Places recording programs at candidate paths: browsers.place("chrome", 2)."""
+    class Browsers:
+        def place(self, browser, tried):
+            target = session.host_path(CANDIDATES[(browser, tried)])
+            target.parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(session.tools / "recorder.exe", target)
+
+        def record(self, browser, tried):
+            path = session.host_path(CANDIDATES[(browser, tried)] + ".json")
+            return json.loads(path.read_text(encoding="utf-8")) if path.is_file() else None
+
+        def records(self):
+            return {k: self.record(*k) for k in CANDIDATES if self.record(*k) is not None}
+
+        def clear(self):
+            for path in CANDIDATES.values():
+                host = session.host_path(path)
+                host.unlink(missing_ok=True)
+                host.with_name(host.name + ".json").unlink(missing_ok=True)
+
+    b = Browsers()
+    b.clear()
+    yield b
+    b.clear()
+
+
+def control_at(run, place):
+    window = run.main_window()
+    for c in window["controls"]:
+        if (c["rect"]["x"], c["rect"]["y"]) == place:
+            return c
+    raise AssertionError(f"no control at {place}: {[(c['class'], c['rect']) for c in window['controls']]}")
+
+
+def start_ready(run):
+    run.start()
+    run.wait_for_window(CAPTION)
+    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
+    return run
+
+
+def type_credentials(run, user, password):
+    run.click(control_at(run, EDIT_KULADI))
+    if user:
+        run.type_text(user)
+    run.click(control_at(run, EDIT_SIFRE))
+    if password:
+        run.type_text(password)
+    wait_until(lambda: control_at(run, EDIT_KULADI)["text"] == user, 10, what="the user name to arrive")
+
+
+def choose(run, browser):
+    run.click(control_at(run, RB_MOZILLA if browser == "firefox" else RB_CHROME))
+    place = RB_MOZILLA if browser == "firefox" else RB_CHROME
+    wait_until(lambda: control_at(run, place)["checked"] == 1, 10, what=f"{browser} to be chosen")
+
+
+def sign_in(run):
+    run.click(control_at(run, BTN_GIRIS))
+
+
+def sign_in_with_enter(run, browser):
+    """Enter on the browser choice presses the sign-in button."""
+    choose(run, browser)
+    run.key("Return")
+
+
+def expect_message(run, text, icon="none"):
+    box = run.wait_for_box("Tovira B2b")
+    assert box["box_text"] == text
+    assert box["icon"] == icon
+    run.press_ok(box)
+    assert run.is_running() and run.main_window() is not None
+
+
+def expected_argv(browser, address):
+    return ["--app=" + address] if browser == "chrome" else ["-new-window", address]
+
+
+@pytest.mark.parametrize("browser,present,taken", [
+    ("chrome", (1, 2), 1), ("chrome", (2,), 2), ("firefox", (1, 2), 1), ("firefox", (2,), 2)])
+def test_ok_opens_the_portal_in_the_first_candidate_found(session, service, backoffice, launcher, browsers,
+                                                          browser, present, taken):
+    for tried in present:
+        browsers.place(browser, tried)
+    run = start_ready(launcher)
+    type_credentials(run, "ali", "gizli")
+    if browser == "firefox":
+        choose(run, browser)
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record(browser, taken), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv(browser, PORTAL + "S-ALI-1")
+    assert list(browsers.records()) == [(browser, taken)]
+    assert calls(backoffice) == [("ali", "gizli")]
+
+
+def test_a_session_with_a_blank_and_a_quote_arrives_whole_and_unencoded(session, service, backoffice, launcher,
+                                                                        browsers):
+    browsers.place("chrome", 1)
+    run = start_ready(launcher)
+    type_credentials(run, "tirnak", "x")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == ["--app=" + PORTAL + 'a b"c']
+
+
+def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service, backoffice, launcher, browsers):
+    browsers.place("chrome", 2)
+    run = start_ready(launcher)
+    type_credentials(run, "ali", "gizli")
+    choose(run, "firefox")
+    sign_in(run)
+    expect_message(run, NO_FIREFOX)
+    assert browsers.records() == {}
+
+    sign_in_with_enter(run, "chrome")
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 2), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert calls(backoffice) == [("ali", "gizli"), ("ali", "gizli")]
+
+
+def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, backoffice, launcher, browsers):
+    run = start_ready(launcher)
+    type_credentials(run, "ali", "gizli")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    assert browsers.records() == {}
+
+
+def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, backoffice, launcher, browsers):
+    browsers.place("chrome", 1)
+    run = start_ready(launcher)
+    type_credentials(run, "ikinci", "x")
+    sign_in(run)
+    expect_message(run, "Girişte Hata Oluştu : Hesap kilitli")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-IKINCI")
+
+
+@pytest.mark.parametrize("user", ["bos", "nul", "yok"])
+def test_no_usable_sonuc_is_a_user_error(session, service, backoffice, launcher, browsers, user):
+    browsers.place("chrome", 1)
+    run = start_ready(launcher)
+    type_credentials(run, user, "x")
+    sign_in(run)
+    expect_message(run, USER_ERROR)
+    assert browsers.records() == {}
+    run.key("Escape")
+    assert run.wait_exit(20) == 0
+
+
+def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session, service, backoffice, launcher,
+                                                                         browsers):
+    browsers.place("chrome", 1)
+    run = start_ready(launcher)
+    psql(backoffice, "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
+    try:
+        type_credentials(run, "ali", "gizli")
+        sign_in(run)
+        box = run.wait_for_box("Tovira B2b")
+        assert box["icon"] == "error"
+        assert "does not exist" in box["box_text"], box["box_text"]
+        assert "gizli" not in box["box_text"]
+        run.press_ok(box)
+        assert run.is_running() and run.main_window() is not None
+    finally:
+        psql(backoffice, "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
+    # The failed run's data set is closed by the next one.
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    assert wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+
+
+def test_blank_user_name_is_sent_empty_and_password_blanks_are_trimmed(session, service, backoffice, launcher,
+                                                                        browsers):
+    browsers.place("chrome", 1)
+    run = start_ready(launcher)
+    type_credentials(run, "   ", "x")
+    sign_in(run)
+    expect_message(run, "Girişte Hata Oluştu : Kullanıcı adı boş")
+    assert calls(backoffice) == [("", "x")]
+
+    run.key("Escape")
+    assert run.wait_exit(20) == 0
+    run = start_ready(launcher.new())
+    type_credentials(run, "bosluk", "  a b  ")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    assert calls(backoffice)[-1] == ("bosluk", "a b")
+
+
+def test_the_remembered_sign_in_follows_every_answer(session, service, backoffice, launcher, browsers):
+    remember = session.host_path(REMEMBER)
+    run = start_ready(launcher)
+    type_credentials(run, "ali", "yanlis")
+    # With the box ticked the refused sign-in writes the file anew.
+    run.click(control_at(run, CHB_HATIRLA))
+    wait_until(lambda: remember.is_file(), 10, what="the remember-me file")
+    remember.unlink()
+    sign_in(run)
+    expect_message(run, "Girişte Hata Oluştu : Şifre hatalı")
+    assert remember.is_file()
+    record = session.run_tool("unprotect.exe", REMEMBER).decode("cp1254")
+    assert record.endswith("|ali|yanlis|"), record
+
+    # With the box clear the next answer deletes it.
+    run.click(control_at(run, CHB_HATIRLA))
+    wait_until(lambda: control_at(run, CHB_HATIRLA)["checked"] == 0, 10, what="the box to be clear")
+    remember.write_bytes(b"left by someone")
+    sign_in(run)
+    expect_message(run, "Girişte Hata Oluştu : Şifre hatalı")
+    assert not remember.exists()
