@@ -1,0 +1,285 @@
+"""The data folder and the remembered sign-in under Wine, read back from the
+real windows and the real files of the prefix."""
+import re
+import shutil
+
+import pytest
+
+from config_service import read_settings
+from harness import CAPTION, ROOT, wait_until
+
+FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
+# The launcher names its files as drive root + "\ToviraB2B...", which doubles
+# the separator after C:\; the platform's messages carry the name as opened.
+FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
+NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
+NO_PASSWORD = "Lütfen Öncelikle Şifreyi Belirtiniz"
+FILLER = "123456 - ABC"
+
+
+
+def _control_ids():
+    """The login window's control ids, as its code and resource script share them."""
+    text = (ROOT / "ui/AnamenIds.h").read_text()
+    return {name: int(value) for name, value in re.findall(r"#define IDC_(\w+) (\d+)", text)}
+
+
+IDS = _control_ids()
+EDIT_KULADI = IDS["EDIT_KULADI"]
+EDIT_SIFRE = IDS["EDIT_SIFRE"]
+CHB_HATIRLA = IDS["CHB_HATIRLA"]
+RB_CHROME = IDS["RB_CHROME"]
+
+
+def scramble_key():
+    return int(read_settings()["ScrambleKey"], 0)
+
+
+def older_form(record: str) -> bytes:
+    """A record scrambled with the key's high byte, as the older form holds it."""
+    h = (scramble_key() >> 8) & 0xFF
+    return bytes(b ^ h for b in record.encode("cp1254"))
+
+
+def is_filler(text):
+    """The first 12 characters of "<number> - <four letters> - <number>"."""
+    m = re.match(r"(0|[1-9][0-9]{0,5}) - ", text)
+    if len(text) != 12 or "|" in text or not m:
+        return False
+    rest = text[m.end():]
+    letters, tail = rest[:4], rest[4:]
+    return re.fullmatch(r"[A-Z]*", letters) is not None and re.fullmatch(r"( - [0-9]*| -| )?", tail) is not None
+
+
+def control_at(run, control_id):
+    return run.control(control_id)
+
+
+def text_of(run, control_id):
+    return control_at(run, control_id)["text"]
+
+
+def ticked(run):
+    return control_at(run, CHB_HATIRLA)["checked"] == 1
+
+
+def focused_id(run):
+    f = run.focused()
+    return f["id"] if f else None
+
+
+def data_dir(session):
+    return session.host_path(r"C:\ToviraB2B\Brevanis")
+
+
+def remember_file(session):
+    return session.host_path(FILE)
+
+
+def fresh_data_dir(session):
+    shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
+    data_dir(session).mkdir(parents=True)
+
+
+def start_ready(run, clean=False):
+    """Starts the launcher and waits until the first activation's work is done."""
+    run.start(clean=clean)
+    run.wait_for_window(CAPTION)
+    # The handshake runs inside the first activation; the window answers the
+    # inspection's messages again once it has finished.
+    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
+    return run
+
+
+def unprotect(session):
+    out = session.run_tool("unprotect.exe", FILE)
+    assert out, "the file could not be unprotected by this user"
+    return out.decode("cp1254")
+
+
+def tick(run):
+    run.click(control_at(run, CHB_HATIRLA))
+    wait_until(lambda: ticked(run), 10, what="the box to be ticked")
+
+
+def untick(run):
+    run.click(control_at(run, CHB_HATIRLA))
+    wait_until(lambda: not ticked(run), 10, what="the box to be unticked")
+
+
+def type_credentials(run, user, password):
+    run.click(control_at(run, EDIT_KULADI))
+    if user:
+        run.type_text(user)
+    run.click(control_at(run, EDIT_SIFRE))
+    if password:
+        run.type_text(password)
+    wait_until(lambda: text_of(run, EDIT_KULADI) == user, 10, what="the user name to arrive")
+
+
+def test_ticking_stores_a_protected_record_that_the_next_start_restores(session, service, launcher):
+    run = start_ready(launcher, clean=True)
+    assert data_dir(session).is_dir()
+    assert text_of(run, EDIT_KULADI) == "" and text_of(run, EDIT_SIFRE) == ""
+    assert not ticked(run)
+    assert focused_id(run) == EDIT_KULADI
+
+    type_credentials(run, "ali", "sifre")
+    tick(run)
+    wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
+    content = remember_file(session).read_bytes()
+    assert b"ali|sifre" not in content and older_form("|ali|sifre|") not in content
+    assert not content.endswith(b"\r\n")
+    record = unprotect(session)
+    assert len(record) == 12 + len("|ali|sifre|")
+    assert is_filler(record[:12]), record[:12]
+    assert record[12:] == "|ali|sifre|"
+    assert not run.boxes()
+    run.key("Escape")
+    assert run.wait_exit(20) == 0
+
+    again = start_ready(launcher.new())
+    assert text_of(again, EDIT_KULADI) == "ali"
+    assert text_of(again, EDIT_SIFRE) == "sifre"
+    assert ticked(again)
+    again.wait_for_focus(RB_CHROME)
+    assert remember_file(session).read_bytes() == content  # loading writes nothing
+
+    untick(again)
+    wait_until(lambda: not remember_file(session).exists(), 10, what="the file to go")
+    assert not again.boxes()
+
+
+@pytest.mark.parametrize("user, password, message", [
+    ("", "sifre", NO_USER_NAME),
+    ("", "", NO_USER_NAME),
+    ("ali", "", NO_PASSWORD),
+], ids=["empty-user-name", "both-empty", "empty-password"])
+def test_ticking_with_an_empty_box_shows_the_message_unticks_and_deletes(session, service, launcher, user, password,
+                                                                          message):
+    run = start_ready(launcher, clean=True)
+    type_credentials(run, user, password)
+    # A file that another start left: the handler's second run removes it.
+    remember_file(session).write_bytes(b"left over")
+    run.click(control_at(run, CHB_HATIRLA))
+    box = run.wait_for_box()
+    assert box["caption"] == "Tovira B2b"
+    assert box["box_text"] == message
+    assert box["icon"] == "none"
+    assert remember_file(session).exists()  # nothing happens before OK
+    run.press_ok(box)
+    wait_until(lambda: not ticked(run), 10, what="the box to be unticked")
+    wait_until(lambda: not remember_file(session).exists(), 10, what="the file to go")
+    assert not run.boxes()
+
+
+def test_a_user_name_of_blanks_only_is_stored_as_typed(session, service, launcher):
+    run = start_ready(launcher, clean=True)
+    type_credentials(run, "   ", "sifre")
+    tick(run)
+    wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
+    assert unprotect(session)[12:] == "|   |sifre|"
+    assert not run.boxes()
+
+
+# The scramble key's high byte is "p": in the older form p, z and } become a
+# zero byte, LF and CR, so the records avoid them.
+def _older_cases():
+    crlf = b"\r\n"
+    user254, user255 = "k" * 254, "k" * 255
+    return [
+        ("cr-lf", older_form(FILLER + "|ali|sifre|") + crlf, "ali", "sifre"),
+        ("lone-cr", older_form(FILLER + "|al") + b"\r" + older_form("i|sifre|") + crlf,
+         "al" + older_form("\r\n").decode("cp1254") + "i", "sifre"),
+        ("lone-lf", older_form(FILLER + "|ali|sif") + b"\n" + older_form("re|") + crlf,
+         "ali", "sif" + older_form("\r\n").decode("cp1254") + "re"),
+        ("zero-byte", older_form(FILLER + "|ali|sif") + b"\0" + older_form("re|") + crlf, "ali", ""),
+        ("empty-file", b"", "", ""),
+        ("only-filler", older_form(FILLER + "|") + crlf, "", ""),
+        ("bar-in-user-name", older_form(FILLER + "|a|li|sifre|") + crlf, "a", "li"),
+        ("bar-in-password", older_form(FILLER + "|ali|si|fre|") + crlf, "ali", "si"),
+        ("user-name-254", older_form(FILLER + "|" + user254 + "|s|") + crlf, user254, ""),
+        ("user-name-255", older_form(FILLER + "|" + user255 + "|s|") + crlf, "", ""),
+        ("together-253", older_form(FILLER + "|" + "k" * 200 + "|" + "s" * 53 + "|") + crlf, "k" * 200, "s" * 53),
+        ("together-254", older_form(FILLER + "|" + "k" * 200 + "|" + "s" * 54 + "|") + crlf, "k" * 200, ""),
+    ]
+
+
+@pytest.mark.parametrize("content, user, password", [c[1:] for c in _older_cases()],
+                         ids=[c[0] for c in _older_cases()])
+def test_an_older_form_file_is_read_and_left_alone(session, service, launcher, content, user, password):
+    fresh_data_dir(session)
+    remember_file(session).write_bytes(content)
+    before = remember_file(session).stat().st_mtime_ns
+    run = start_ready(launcher)
+    assert text_of(run, EDIT_KULADI) == user
+    assert text_of(run, EDIT_SIFRE) == password
+    assert ticked(run)
+    assert not run.boxes()
+    assert remember_file(session).read_bytes() == content
+    assert remember_file(session).stat().st_mtime_ns == before
+
+
+def test_another_users_protected_file_restores_nothing_and_ticks_the_box(session, service, launcher):
+    fresh_data_dir(session)
+    assert session.run_tool("protect_other.exe", FILE, FILLER + "|veli|baskasi|") == b""
+    content = remember_file(session).read_bytes()
+    run = start_ready(launcher)
+    assert text_of(run, EDIT_KULADI) == ""
+    assert text_of(run, EDIT_SIFRE) == ""
+    assert ticked(run)
+    assert not run.boxes()
+    assert remember_file(session).read_bytes() == content
+
+
+def test_a_folder_named_like_the_file_counts_as_no_file(session, service, launcher):
+    fresh_data_dir(session)
+    remember_file(session).mkdir()
+    run = start_ready(launcher)
+    assert not ticked(run)
+    assert text_of(run, EDIT_KULADI) == ""
+    assert not run.boxes()
+
+
+def test_a_file_that_cannot_be_opened_reaches_the_general_error_display(session, service, launcher):
+    fresh_data_dir(session)
+    remember_file(session).write_bytes(older_form(FILLER + "|ali|sifre|") + b"\r\n")
+    stop = session.host_path(r"C:\Tools\hold_open.stop")
+    stop.unlink(missing_ok=True)
+    holder = session.start_tool("hold_open.exe", FILE, r"C:\Tools\hold_open.stop")
+    try:
+        assert holder.stdout.readline().strip() == b"held"
+        launcher.start(clean=False)
+        box = launcher.wait_for_box()
+        assert box["caption"] == "Tovira B2b"
+        assert box["icon"] == "error"
+        text = box["box_text"]
+        assert text.startswith(f'Cannot open file "{FILE_AS_OPENED}". '), text
+        assert len(text) > len(f'Cannot open file "{FILE_AS_OPENED}". ') + 5, "no platform text"
+        launcher.press_ok(box)
+        wait_until(launcher.main_window, 30, what="the login window")
+        wait_until(lambda: not launcher.boxes(), 30, what="the window to be ready")
+        assert text_of(launcher, EDIT_KULADI) == ""
+        assert not ticked(launcher)
+    finally:
+        stop.touch()
+        holder.wait(30)
+
+
+def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, service, launcher):
+    shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
+    session.host_path(r"C:\ToviraB2B").write_bytes(b"in the way")
+    try:
+        run = start_ready(launcher)
+        assert not run.boxes()
+        type_credentials(run, "ali", "sifre")
+        run.click(control_at(run, CHB_HATIRLA))
+        box = run.wait_for_box()
+        assert box["caption"] == "Tovira B2b"
+        assert box["icon"] == "error"
+        assert box["box_text"].startswith(f'Cannot create file "{FILE_AS_OPENED}". '), box["box_text"]
+        assert "sifre" not in box["box_text"]
+        run.press_ok(box)
+        assert ticked(run)
+    finally:
+        session.host_path(r"C:\ToviraB2B").unlink(missing_ok=True)
