@@ -95,6 +95,25 @@ function(tovira_generate_settings outFile)
     endif()
   endforeach()
 
+  # Replies are trimmed before they are revealed: letters that scramble into
+  # a byte of 32 or less vanish from either end of a reply. Allowed, but worth
+  # a word, since such a key cuts the "h" off "http://".
+  set(lost "")
+  foreach(letter RANGE 65 122)
+    if(letter GREATER 90 AND letter LESS 97)
+      continue()
+    endif()
+    math(EXPR b "${letter} ^ ${high}")
+    if(b LESS_EQUAL 32)
+      string(ASCII ${letter} ch)
+      string(APPEND lost "${ch}")
+    endif()
+  endforeach()
+  if(NOT lost STREQUAL "")
+    message(WARNING "Settings file ${TOVIRA_SETTINGS}: ScrambleKey: the letters \"${lost}\" scramble into bytes of 32 or less; "
+                    "at either end of a reply of the configuration service they are lost in trimming")
+  endif()
+
   if(NOT S_UpdaterAccessWord MATCHES "^[A-Za-z0-9]+$")
     _tovira_fail(UpdaterAccessWord "must be 18 ASCII letters and digits")
   endif()

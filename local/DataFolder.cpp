@@ -10,8 +10,8 @@
 void PrepareDataFolder(LauncherContext& ctx) {
   const TDataPaths paths = DataPathsFor(ctx.app.ProgramFilePath(), ctx.settings.FirmCode);
   ctx.state.ProgramDir = paths.ProgramDir;
-  if (!ctx.files.DirectoryExists(paths.ProductFolder)) ctx.files.CreateDirectory(paths.ProductFolder);
-  if (!ctx.files.DirectoryExists(paths.DataDir)) ctx.files.CreateDirectory(paths.DataDir);
+  if (!ctx.files.DirectoryExists(paths.ProductFolder)) ctx.files.MakeDirectory(paths.ProductFolder);
+  if (!ctx.files.DirectoryExists(paths.DataDir)) ctx.files.MakeDirectory(paths.DataDir);
   ctx.state.DataDir = paths.DataDir;
-  ctx.files.DeleteFile(UpdateBatchFile(ctx.state.DataDir));
+  ctx.files.RemoveFile(UpdateBatchFile(ctx.state.DataDir));
 }

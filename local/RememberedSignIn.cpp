@@ -76,7 +76,7 @@ void chb_hatirlaClick(LauncherContext& ctx) {
   if (view.RememberTag() == 1) return;
 
   if (!view.RememberTicked()) {
-    ctx.files.DeleteFile(RememberMeFile(ctx.state.DataDir));
+    ctx.files.RemoveFile(RememberMeFile(ctx.state.DataDir));
     return;
   }
 

@@ -87,11 +87,11 @@ bool Win32FileSystem::FileExists(const Text& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool Win32FileSystem::CreateDirectory(const Text& path) {
+bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(ToWide(path).c_str(), nullptr) != FALSE;
 }
 
-bool Win32FileSystem::DeleteFile(const Text& path) { return DeleteFileW(ToWide(path).c_str()) != FALSE; }
+bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(ToWide(path).c_str()) != FALSE; }
 
 Text Win32FileSystem::ReadFile(const Text& path) {
   FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -2,15 +2,6 @@
 // Folders, whole files and the per-user data protection over Win32. Paths
 // are Windows-1254 texts, handed to the wide calls after exact conversion so
 // that Turkish letters work whatever the system's code page.
-// <windows.h> turns these two names into their A/W forms; the file
-// interface's methods keep their own names in every file that sees both.
-#ifdef CreateDirectory
-#undef CreateDirectory
-#endif
-#ifdef DeleteFile
-#undef DeleteFile
-#endif
-
 #include "platform/DataProtection.h"
 #include "platform/Files.h"
 
@@ -19,8 +10,8 @@ class Win32FileSystem : public IFileSystem {
   bool DirectoryExists(const Text& path) override;
   // A folder of that name does not count.
   bool FileExists(const Text& path) override;
-  bool CreateDirectory(const Text& path) override;  // one level
-  bool DeleteFile(const Text& path) override;
+  bool MakeDirectory(const Text& path) override;  // one level
+  bool RemoveFile(const Text& path) override;
   Text ReadFile(const Text& path) override;
   void WriteFile(const Text& path, const Text& content) override;
 };

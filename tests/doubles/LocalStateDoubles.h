@@ -33,13 +33,13 @@ class MemoryDisk : public IFileSystem {
     return dirs.count(path) != 0;
   }
   bool FileExists(const Text& path) override { return files.count(path) != 0; }
-  bool CreateDirectory(const Text& path) override {
+  bool MakeDirectory(const Text& path) override {
     log.push_back("mkdir " + path);
     if (refusedDirs.count(path)) return false;
     dirs.insert(path);
     return true;
   }
-  bool DeleteFile(const Text& path) override {
+  bool RemoveFile(const Text& path) override {
     log.push_back("delete " + path);
     ++deletes;
     return files.erase(path) != 0;

@@ -103,8 +103,8 @@ class Files : public IFileSystem {
     asked.push_back(path);
     return existing.count(path) != 0;
   }
-  bool CreateDirectory(const Text&) override { return true; }
-  bool DeleteFile(const Text& path) override {
+  bool MakeDirectory(const Text&) override { return true; }
+  bool RemoveFile(const Text& path) override {
     journal_.push_back("delete " + path);
     return existing.erase(path) != 0;
   }

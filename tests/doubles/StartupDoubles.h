@@ -81,8 +81,8 @@ class NoFiles : public IFileSystem {
  public:
   bool DirectoryExists(const Text&) override { return false; }
   bool FileExists(const Text&) override { return false; }
-  bool CreateDirectory(const Text&) override { return false; }
-  bool DeleteFile(const Text&) override { return false; }
+  bool MakeDirectory(const Text&) override { return false; }
+  bool RemoveFile(const Text&) override { return false; }
   Text ReadFile(const Text&) override { throw PlatformError("no files here", "ReadFile", 2); }
   void WriteFile(const Text&, const Text&) override { throw PlatformError("no files here", "WriteFile", 5); }
 };
