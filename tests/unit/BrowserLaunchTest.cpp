@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "backoffice/BrowserLaunch.h"
-#include "doubles/SignInDoubles.h"
+#include "tests/doubles/World.h"
 
 namespace {
 
-using signin_doubles::World;
+using fakes::World;
 
 TEST(LaunchArgs, OneArgumentByTheCommandLineRules) {
   struct Case {
@@ -105,6 +105,7 @@ TEST(SystemDrive, FirstCharacterOfTheSystemFolder) {
       {"C:\\windows\\system32", "C"}, {"D:\\WINDOWS\\system32", "D"}, {"", ""}};
   for (const auto& [folder, drive] : cases) {
     World w;
+    w.AfterHandshake();
     w.state.SystemDrive = "X";
     w.shell.systemDirectory = folder;
     btn_surucubulClick(w.ctx);
@@ -137,13 +138,14 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
+    w.AfterHandshake();
     w.state.SystemDrive = "D";
     w.state.SignInValue = "S 1";
     w.state.BrowserPath = "old";
     const Text webBase = w.state.WebBase;
     w.view.chrome = c.chrome;
     w.view.mozilla = c.mozilla;
-    w.files.existing = c.existing;
+    for (const Text& path : c.existing) w.disk.files[path] = "";
     LaunchBrowser(w.ctx);
     EXPECT_EQ(w.journal, c.journal);
     EXPECT_EQ(w.state.BrowserPath, c.browserPath);

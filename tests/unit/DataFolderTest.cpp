@@ -2,11 +2,11 @@
 
 #include "local/DataFolder.h"
 #include "local/DataPaths.h"
-#include "tests/doubles/LocalStateDoubles.h"
+#include "tests/doubles/World.h"
 
 namespace {
 
-using local_doubles::LocalStateWorld;
+using fakes::World;
 
 struct PathCase {
   const char* name;
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST(PrepareDataFolder, CreatesMissingFoldersOneLevelAtATimeThenDeletesTheBatchFile) {
-  LocalStateWorld w;
+  World w;
   w.disk.files["C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"] = "@echo off";
   PrepareDataFolder(w.ctx);
   EXPECT_EQ(w.state.ProgramDir, "C:\\Apps\\Launcher");
@@ -53,30 +53,30 @@ TEST(PrepareDataFolder, CreatesMissingFoldersOneLevelAtATimeThenDeletesTheBatchF
       "exists? C:\\\\ToviraB2B",          "mkdir C:\\\\ToviraB2B",
       "exists? C:\\\\ToviraB2B\\Brevanis", "mkdir C:\\\\ToviraB2B\\Brevanis",
       "delete C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"};
-  EXPECT_EQ(w.disk.log, expected);
+  EXPECT_EQ(w.journal, expected);
   EXPECT_TRUE(w.disk.files.empty());
 }
 
 TEST(PrepareDataFolder, LeavesExistingFoldersAlone) {
-  LocalStateWorld w;
+  World w;
   w.disk.dirs = {"C:\\\\ToviraB2B", "C:\\\\ToviraB2B\\Brevanis"};
   PrepareDataFolder(w.ctx);
-  for (const std::string& step : w.disk.log) EXPECT_EQ(step.rfind("mkdir", 0), std::string::npos) << step;
+  for (const std::string& step : w.journal) EXPECT_EQ(step.rfind("mkdir", 0), std::string::npos) << step;
   EXPECT_EQ(w.state.DataDir, "C:\\\\ToviraB2B\\Brevanis");
 }
 
 // A file named ToviraB2B in the way, or a network path: nothing can be
 // created, nothing is reported, and DataDir is set all the same.
 TEST(PrepareDataFolder, IgnoresFoldersThatCannotBeCreated) {
-  LocalStateWorld w;
+  World w;
   w.app.programFile = "\\\\sunucu\\paylasim\\ToviraB2b.exe";
   w.disk.refusedDirs = {"\\\\ToviraB2B", "\\\\ToviraB2B\\Brevanis"};
   EXPECT_NO_THROW(PrepareDataFolder(w.ctx));
   EXPECT_EQ(w.state.ProgramDir, "\\\\sunucu\\paylasim");
   EXPECT_EQ(w.state.DataDir, "\\\\ToviraB2B\\Brevanis");
   EXPECT_TRUE(w.disk.dirs.empty());
-  EXPECT_TRUE(w.messages.shown.empty());
-  EXPECT_TRUE(w.messages.errors.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
+  EXPECT_TRUE(w.messages.Errors().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/Entry.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
+#include "tests/doubles/Fakes.h"
 
 namespace {
 
@@ -18,21 +19,10 @@ class FakeLock : public ISingleInstance {
   bool held_;
 };
 
-struct Shown {
-  Text text, caption;
-};
-
-class RecordingMessages : public IMessages {
- public:
-  void CaptionedBox(const Text& text, const Text& caption) override { boxes.push_back({text, caption}); }
-  void ShowMessage(const Text& text) override { boxes.push_back({text, kApplicationTitle}); }
-  void ErrorBox(const Text& text) override { boxes.push_back({text, "error"}); }
-  std::vector<Shown> boxes;
-};
-
 TEST(Entry, SecondCopyIsRefusedWithItsWarning) {
   FakeLock lock(true);
-  RecordingMessages messages;
+  fakes::Journal journal;
+  fakes::FakeMessages messages(journal);
   EXPECT_TRUE(RefuseSecondCopy(lock, messages));
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].caption, "Dikkat..!!");
@@ -42,7 +32,8 @@ TEST(Entry, SecondCopyIsRefusedWithItsWarning) {
 
 TEST(Entry, FirstCopyStartsWithoutAWord) {
   FakeLock lock(false);
-  RecordingMessages messages;
+  fakes::Journal journal;
+  fakes::FakeMessages messages(journal);
   EXPECT_FALSE(RefuseSecondCopy(lock, messages));
   EXPECT_EQ(lock.calls, 1);
   EXPECT_TRUE(messages.boxes.empty());

@@ -4,12 +4,10 @@
 
 #include "local/RememberRecord.h"
 #include "local/RememberedSignIn.h"
-#include "tests/doubles/LocalStateDoubles.h"
+#include "tests/doubles/World.h"
 
 namespace {
 
-using local_doubles::LocalStateWorld;
-using local_doubles::OwnerProtection;
 
 // High byte 'p': in the older form p, z and } turn into a zero, LF and CR,
 // so the records below avoid them except where that is the point.
@@ -20,8 +18,8 @@ const Text kFiller = "123456 - ABC";
 
 Text Old(const Text& plain) { return ScrambleText(plain, kKey); }
 
-struct World : LocalStateWorld {
-  World() : LocalStateWorld([](LauncherContext& ctx) { chb_hatirlaClick(ctx); }) { state.DataDir = kDataDir; }
+struct World : fakes::World {
+  World() { state.DataDir = kDataDir; }
   // What the remember-me file holds, unprotected; fails when it is not ours.
   Text StoredRecord() {
     std::optional<Text> record = protection.Unprotect(disk.files.at(kFile));
@@ -49,7 +47,7 @@ void ExpectFillerShape(const Text& filler) {
 
 TEST(Filler, IsTwelveCharactersWithoutABarForEverySeed) {
   for (std::uint32_t seed = 0; seed < 3000; seed += 7) {
-    local_doubles::ScriptedClock clock;
+    fakes::ScriptedClock clock;
     clock.last = seed * 2654435761u;
     RandomGenerator random;
     ExpectFillerShape(BuildFiller(random, clock));
@@ -85,13 +83,13 @@ TEST_P(FillerBound, FirstNumberIsDrawnBelowTheChosenBound) {
     expected = probe;  // no reseed: the first number follows the four draws
   }
   const std::uint32_t first = expected.Below(c.bound);
-  local_doubles::ScriptedClock letterClock;
+  fakes::ScriptedClock letterClock;
   letterClock.seeds = {forLetters};
   const Text letters = RandomLetters(4, expected, letterClock);
   const std::uint32_t second = expected.Below(546852);
   const Text want = (DecimalText(first) + " - " + letters + " - " + DecimalText(second)).substr(0, 12);
 
-  local_doubles::ScriptedClock clock;
+  fakes::ScriptedClock clock;
   clock.seeds = c.hitDraw != 0 ? std::deque<std::uint32_t>{seed, afterBound, forLetters}
                                : std::deque<std::uint32_t>{seed, forLetters};
   RandomGenerator random;
@@ -141,7 +139,7 @@ TEST_P(LoadTable, RestoresWhatTheRecordHoldsAndTicksTheBox) {
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
   EXPECT_EQ(w.disk.files.at(kFile), before);
-  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
 }
 
 const Text kCrLf = "\r\n";
@@ -195,7 +193,7 @@ TEST(LoadRememberedSignIn, AnotherUsersBlobRestoresNothingButTicksTheBox) {
   EXPECT_TRUE(w.view.password.empty());
   EXPECT_TRUE(w.view.ticked);
   EXPECT_EQ(w.view.tag, 0);
-  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
 }
@@ -256,7 +254,7 @@ TEST_P(TickSaves, TheRecordIsWrittenProtectedAsTyped) {
   w.view.SetRememberTicked(true);
 
   EXPECT_TRUE(w.view.ticked);
-  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
   const Text& content = w.disk.files.at(kFile);
   EXPECT_EQ(content.find(c.password + "|"), Text::npos) << "record in the clear";
   const Text record = w.StoredRecord();
@@ -291,8 +289,8 @@ TEST_P(TickRefused, ShowsTheMessageThenUnticksAndDeletes) {
 
   w.view.SetRememberTicked(true);
 
-  ASSERT_EQ(w.messages.shown.size(), 1u);
-  EXPECT_EQ(w.messages.shown[0], c.message);
+  ASSERT_EQ(w.messages.Shown().size(), 1u);
+  EXPECT_EQ(w.messages.Shown()[0], c.message);
   EXPECT_TRUE(tickedWhenShown);
   EXPECT_FALSE(w.view.ticked);
   EXPECT_EQ(w.view.clicks, 2);
@@ -316,7 +314,7 @@ TEST(RememberBox, UntickingDeletesTheFileAndAMissingFileIsNoFailure) {
   w.view.SetRememberTicked(false);
   EXPECT_EQ(w.disk.files.count(kFile), 0u);
   EXPECT_NO_THROW(chb_hatirlaClick(w.ctx));  // the sign-in's call with the box unticked
-  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
 }
 
 TEST(RememberBox, TheTagMutesTheHandler) {
@@ -327,7 +325,7 @@ TEST(RememberBox, TheTagMutesTheHandler) {
   w.view.SetRememberTicked(false);
   EXPECT_EQ(w.disk.files.at(kFile), "kept");
   EXPECT_EQ(w.disk.writes, 0);
-  EXPECT_TRUE(w.messages.shown.empty());
+  EXPECT_TRUE(w.messages.Shown().empty());
 }
 
 TEST(RememberBox, EverySaveDrawsANewFiller) {

@@ -2,6 +2,7 @@
 
 #include "local/Scrambler.h"
 #include "platform/Clock.h"
+#include "tests/doubles/Fakes.h"
 
 namespace {
 
@@ -45,21 +46,16 @@ TEST(ScrambleText, LowByteHasNoEffect) {
   EXPECT_NE(ScrambleText(all, 0x7000), ScrambleText(all, 0x7100));
 }
 
-class FixedClock : public IClock {
- public:
-  std::uint32_t SeedValue() override { return ++value; }
-  std::uint32_t value = 41;
-};
-
 TEST(RandomLetters, FourCapitalsAndReseeds) {
-  FixedClock clock;
+  fakes::ScriptedClock clock;
+  clock.last = 41;
   RandomGenerator random;
   for (int i = 0; i < 200; ++i) {
     const Text letters = RandomLetters(4, random, clock);
     ASSERT_EQ(letters.size(), 4u);
     for (char c : letters) EXPECT_TRUE(c >= 'A' && c <= 'Z') << letters;
   }
-  EXPECT_EQ(clock.value, 241u);  // one reseed per call
+  EXPECT_EQ(clock.last, 241u);  // one reseed per call
   EXPECT_EQ(RandomLetters(1, random, clock).size(), 1u);
 }
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "backoffice/SignIn.h"
-#include "doubles/SignInDoubles.h"
 #include "local/RememberedSignIn.h"
+#include "tests/doubles/World.h"
 
 namespace {
 
-using signin_doubles::Journal;
-using signin_doubles::World;
+using fakes::Journal;
+using fakes::World;
 
 Text U(const char8_t* text) { return Cp1254FromUtf8(text); }
 
@@ -115,14 +115,14 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
         "proc field Sonuc"},
        true},
       {"the remembered sign-in cannot be written",
-       [](World& w) { w.view.ticked = true; w.files.unwritable.insert(w.RememberFile()); w.proc.sonuc = "OK|S-1"; },
+       [](World& w) { w.view.ticked = true; w.disk.unwritable.insert(kRemember); w.proc.sonuc = "OK|S-1"; },
        procAli, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
-    w.view.onRememberClick = [&w] { chb_hatirlaClick(w.ctx); };
-    w.files.existing.insert(kChrome1);
+    w.AfterHandshake();
+    w.disk.files[kChrome1] = "";
     c.setUp(w);
     if (c.throws) {
       EXPECT_THROW(btn_girisClick(w.ctx), LauncherError);
@@ -138,6 +138,7 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
 // value of the attempt before.
 TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
   World w;
+  w.AfterHandshake();
   w.proc.sonuc = "ERROR|first reason";
   btn_girisClick(w.ctx);
   EXPECT_EQ(w.state.SignInStatus, "ERROR");
@@ -151,12 +152,13 @@ TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
   EXPECT_EQ(w.state.SignInReply, Text(255, 'v'));
   ASSERT_GE(w.journal.size(), 2u);
   EXPECT_EQ(w.journal[w.journal.size() - 2], "shell 1234 [chrome] [ --app=\"" + kPortal + "first reason\"]");
-  EXPECT_TRUE(w.app.terminated);
+  EXPECT_TRUE(w.app.Terminated());
 }
 
 // A failure leaves the window open; the next press runs the whole sign-in anew.
 TEST(SignIn, AFailedAttemptCanBeRetried) {
   World w;
+  w.AfterHandshake();
   w.proc.failAt = "open";
   EXPECT_THROW(btn_girisClick(w.ctx), DatabaseError);
   w.proc.failAt.clear();
@@ -165,7 +167,7 @@ TEST(SignIn, AFailedAttemptCanBeRetried) {
   btn_girisClick(w.ctx);
   EXPECT_EQ(w.journal.front(), "proc close");
   EXPECT_EQ(w.state.SignInValue, "S-2");
-  EXPECT_TRUE(w.app.terminated);
+  EXPECT_TRUE(w.app.Terminated());
 }
 
 }  // namespace

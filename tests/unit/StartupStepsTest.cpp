@@ -5,12 +5,12 @@
 #include "backoffice/ServiceRequest.h"
 #include "backoffice/StartupHandshake.h"
 #include "backoffice/UpdateCheck.h"
-#include "tests/doubles/StartupDoubles.h"
+#include "tests/doubles/World.h"
 #include "ui/AnamenLogic.h"
 
 namespace {
 
-using namespace startup_doubles;
+using namespace fakes;
 
 const Text kCaption = "Dikkat...!!!";
 const Text kMessage1 = Cp1254FromUtf8(u8"İnternet Bağlantı Hatası.1");
@@ -54,6 +54,7 @@ class UpdateCheckOutcome : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(UpdateCheckOutcome, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp) {
   World w;
+  w.AfterCreation();
   w.service.answers[kVersionUrl] = GetParam().answer;
   const bool handedOff = btn_surumkontrolClick(w.ctx);
 
@@ -65,7 +66,7 @@ TEST_P(UpdateCheckOutcome, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp
   EXPECT_EQ(w.state.DbReady, kNo);
   if (GetParam().handsOff) {
     ASSERT_EQ(w.shell.calls.size(), 1u);
-    EXPECT_EQ(w.shell.calls[0].owner, 0x1234u);
+    EXPECT_EQ(w.shell.calls[0].owner, 1234u);
     EXPECT_EQ(w.shell.calls[0].file, "C:\\Apps\\Launcher\\ToviraB2bTm.exe");
     EXPECT_EQ(w.shell.calls[0].parameters, " Brevanis Tv7Kq2Xw9Lm4Pz8Rb3");
     EXPECT_EQ(w.app.terminations, 1);
@@ -101,6 +102,7 @@ TEST(UpdateCheck, UpdaterPathAndParametersFollowTheSettings) {
 
 TEST(UpdateCheck, DrawsItsOwnNumberFromAFreshSeed) {
   World w;
+  w.AfterCreation();
   w.clock.seeds = {4242};
   btn_surumkontrolClick(w.ctx);
   ASSERT_EQ(w.service.calls.size(), 1u);
@@ -126,6 +128,7 @@ class HandshakeOutcome : public testing::TestWithParam<HandshakeCase> {};
 TEST_P(HandshakeOutcome, FollowsTheRoadOfItsFirstFailure) {
   const HandshakeCase& c = GetParam();
   World w;
+  w.AfterCreation();
   if (c.connection) w.service.answers[kConnectionUrl] = *c.connection;
   if (c.webBase) w.service.answers[kWebBaseUrl] = *c.webBase;
   w.database.refuses = c.databaseRefuses;
@@ -144,8 +147,8 @@ TEST_P(HandshakeOutcome, FollowsTheRoadOfItsFirstFailure) {
   EXPECT_EQ(w.database.opened.size(), c.attemptsDatabase ? 1u : 0u);
   EXPECT_EQ(w.database.IsOpen(), c.opensDatabase);
   EXPECT_EQ(w.state.DbReady, c.opensDatabase ? kYes : kNo);
-  EXPECT_EQ(w.CallsTo(kConnectionUrl).size(), 1u);
-  EXPECT_EQ(w.CallsTo(kWebBaseUrl).size(), c.asksWebBase ? 1u : 0u);
+  EXPECT_EQ(w.service.CallsTo(kConnectionUrl).size(), 1u);
+  EXPECT_EQ(w.service.CallsTo(kWebBaseUrl).size(), c.asksWebBase ? 1u : 0u);
   const bool webBaseArrives = c.asksWebBase && !(c.webBase && c.webBase->fails);
   EXPECT_EQ(w.state.WebBase, webBaseArrives && !c.webBase ? ScrambleText(kHealthyWebBase, kKey) : "");
   EXPECT_FALSE(w.view.busy);
@@ -177,6 +180,8 @@ TEST(Handshake, ConnectionTextIsTrimmedThenUnscrambledThenWidened) {
   };
   for (const auto& c : cases) {
     World w;
+    w.AfterCreation();
+  w.AfterCreation();
     w.service.answers[kConnectionUrl] = Answer::Body("\r\n" + ScrambleText(Cp1254FromUtf8(c.plain), kKey) + "\t");
     RunStartupHandshake(w.ctx, 1);
     ASSERT_EQ(w.database.opened.size(), 1u);
@@ -187,6 +192,7 @@ TEST(Handshake, ConnectionTextIsTrimmedThenUnscrambledThenWidened) {
 
 TEST(Handshake, WebBaseIsKeptTrimmedAndStillScrambled) {
   World w;
+  w.AfterCreation();
   const Text scrambled = ScrambleText("Https://b2b.example/", kKey);
   w.service.answers[kWebBaseUrl] = Answer::Body("  " + scrambled + "\r\n");
   RunStartupHandshake(w.ctx, 1);
@@ -195,9 +201,10 @@ TEST(Handshake, WebBaseIsKeptTrimmedAndStillScrambled) {
 
 TEST(Handshake, BothRequestsCarryTheDigitsOfTheGivenNumberUnderTheWaitCursor) {
   World w;
+  w.AfterCreation();
   RunStartupHandshake(w.ctx, 98765);
-  const auto first = w.CallsTo(kConnectionUrl);
-  const auto second = w.CallsTo(kWebBaseUrl);
+  const auto first = w.service.CallsTo(kConnectionUrl);
+  const auto second = w.service.CallsTo(kWebBaseUrl);
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(DigitsOf(first[0], kConnectionUrl), "98765");
@@ -211,6 +218,7 @@ TEST(Handshake, BothRequestsCarryTheDigitsOfTheGivenNumberUnderTheWaitCursor) {
 
 TEST(FirstActivation, UpdateCheckGoesFirstWithADrawOfItsOwn) {
   World w;
+  w.AfterCreation();
   w.clock.seeds = {111, 222};
   TAnamenLogic logic(w.ctx);
   logic.FormActivate();
@@ -221,13 +229,14 @@ TEST(FirstActivation, UpdateCheckGoesFirstWithADrawOfItsOwn) {
   const Text m = DecimalText(FirstDraw(222));
   ASSERT_NE(n, m);
   EXPECT_EQ(DigitsOf(w.service.calls[0], kVersionUrl), m);
-  EXPECT_EQ(DigitsOf(w.CallsTo(kConnectionUrl).at(0), kConnectionUrl), n);
-  EXPECT_EQ(DigitsOf(w.CallsTo(kWebBaseUrl).at(0), kWebBaseUrl), n);
+  EXPECT_EQ(DigitsOf(w.service.CallsTo(kConnectionUrl).at(0), kConnectionUrl), n);
+  EXPECT_EQ(DigitsOf(w.service.CallsTo(kWebBaseUrl).at(0), kWebBaseUrl), n);
   EXPECT_EQ(w.state.DbReady, kYes);
 }
 
 TEST(FirstActivation, NoHandshakeAfterAHandOff) {
   World w;
+  w.AfterCreation();
   w.service.answers[kVersionUrl] = Answer::Body("20991231");
   TAnamenLogic logic(w.ctx);
   logic.FormActivate();
@@ -242,6 +251,7 @@ TEST(FirstActivation, NoHandshakeAfterAHandOff) {
 
 TEST(FirstActivation, AFailedVersionRequestLeadsSilentlyIntoTheHandshake) {
   World w;
+  w.AfterCreation();
   w.service.answers.erase(kVersionUrl);
   TAnamenLogic logic(w.ctx);
   logic.FormActivate();

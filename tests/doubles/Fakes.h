@@ -1,0 +1,339 @@
+#pragma once
+// One fake for each interface the portable logic reaches. Calls whose order
+// a test checks are written to one journal shared by the fakes; the rest is
+// recorded on the fake itself. Behaviour a test needs to change is a public
+// field.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Texts.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/DataProtection.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "ui/LoginView.h"
+
+namespace fakes {
+
+using Journal = std::vector<std::string>;
+
+// ---------------------------------------------------------------- the window
+
+// Like the real window: a change of the box's state runs its click handler
+// after the new state is in place; setting the same state runs nothing.
+class FakeLoginView : public ILoginView {
+ public:
+  explicit FakeLoginView(Journal& journal) : journal_(journal) {}
+  std::function<void()> onRememberClick;
+
+  Text UserName() const override { return user; }
+  void SetUserName(const Text& text) override { user = text; }
+  Text Password() const override { return password; }
+  void SetPassword(const Text& text) override { password = text; }
+  bool RememberTicked() const override { return ticked; }
+  void SetRememberTicked(bool value) override {
+    if (value == ticked) return;
+    ticked = value;
+    ++clicks;
+    if (onRememberClick) onRememberClick();
+  }
+  int RememberTag() const override { return tag; }
+  void SetRememberTag(int value) override { tag = value; }
+  bool ChromeChecked() const override { return chrome; }
+  bool MozillaChecked() const override { return mozilla; }
+  void FocusCheckedBrowser() override { journal_.push_back("focus browser"); }
+  void PostTab() override { journal_.push_back("post tab"); }
+  void Close() override { journal_.push_back("close window"); }
+  void SetBusy(bool value) override { busy = value; }
+  std::uintptr_t Handle() const override { return handle; }
+
+  Text user, password;
+  bool ticked = false;
+  int tag = 0;
+  int clicks = 0;  // changes of the box's state
+  bool chrome = true, mozilla = false;
+  bool busy = false;
+  std::uintptr_t handle = 1234;
+
+ private:
+  Journal& journal_;
+};
+
+enum class BoxKind { Captioned, Plain, Error };
+
+struct Box {
+  BoxKind kind;
+  Text text, caption;
+};
+
+class FakeMessages : public IMessages {
+ public:
+  explicit FakeMessages(Journal& journal) : journal_(journal) {}
+  // Runs while a plain message is up, before it is closed.
+  std::function<void(const Text&)> onShow;
+
+  void CaptionedBox(const Text& text, const Text& caption) override {
+    boxes.push_back({BoxKind::Captioned, text, caption});
+    journal_.push_back("box " + caption + " " + text);
+  }
+  void ShowMessage(const Text& text) override {
+    boxes.push_back({BoxKind::Plain, text, kApplicationTitle});
+    journal_.push_back("message " + text);
+    if (onShow) onShow(text);
+  }
+  void ErrorBox(const Text& text) override {
+    boxes.push_back({BoxKind::Error, text, kApplicationTitle});
+    journal_.push_back("error " + text);
+  }
+
+  // The texts of the plain messages and of the error displays, in order.
+  std::vector<Text> Shown() const { return TextsOf(BoxKind::Plain); }
+  std::vector<Text> Errors() const { return TextsOf(BoxKind::Error); }
+
+  std::vector<Box> boxes;  // every display, in order
+
+ private:
+  std::vector<Text> TextsOf(BoxKind kind) const {
+    std::vector<Text> out;
+    for (const Box& box : boxes)
+      if (box.kind == kind) out.push_back(box.text);
+    return out;
+  }
+  Journal& journal_;
+};
+
+class FakeApplication : public IApplication {
+ public:
+  explicit FakeApplication(Journal& journal) : journal_(journal) {}
+  void Terminate() override {
+    ++terminations;
+    journal_.push_back("terminate");
+  }
+  bool Terminated() const override { return terminations > 0; }
+  Text ProgramFilePath() const override { return programFile; }
+
+  Text programFile = "C:\\Apps\\Launcher\\ToviraB2b.exe";
+  int terminations = 0;
+
+ private:
+  Journal& journal_;
+};
+
+// ---------------------------------------------------------------- the machine
+
+// Gives the listed seeds in turn, then counts on from the last one.
+class ScriptedClock : public IClock {
+ public:
+  std::uint32_t SeedValue() override {
+    ++reads;
+    if (!seeds.empty()) {
+      last = seeds.front();
+      seeds.pop_front();
+      return last;
+    }
+    return ++last;
+  }
+  std::deque<std::uint32_t> seeds;
+  std::uint32_t last = 1000;
+  int reads = 0;
+};
+
+// An in-memory disk. Folders and files exist when listed; the refused,
+// unreadable and unwritable sets make those calls fail.
+class MemoryDisk : public IFileSystem {
+ public:
+  explicit MemoryDisk(Journal& journal) : journal_(journal) {}
+  bool DirectoryExists(const Text& path) override {
+    journal_.push_back("exists? " + path);
+    return dirs.count(path) != 0;
+  }
+  bool FileExists(const Text& path) override { return files.count(path) != 0; }
+  bool MakeDirectory(const Text& path) override {
+    journal_.push_back("mkdir " + path);
+    if (refusedDirs.count(path)) return false;
+    dirs.insert(path);
+    return true;
+  }
+  bool RemoveFile(const Text& path) override {
+    journal_.push_back("delete " + path);
+    ++deletes;
+    return files.erase(path) != 0;
+  }
+  Text ReadFile(const Text& path) override {
+    journal_.push_back("read " + path);
+    ++reads;
+    if (unreadable.count(path)) throw PlatformError("Cannot open file \"" + path + "\". In use.", "CreateFileW", 32);
+    const auto found = files.find(path);
+    if (found == files.end()) throw PlatformError("Cannot open file \"" + path + "\". Not found.", "CreateFileW", 2);
+    return found->second;
+  }
+  void WriteFile(const Text& path, const Text& content) override {
+    ++writes;
+    if (unwritable.count(path)) throw PlatformError("Cannot create file \"" + path + "\". Denied.", "CreateFileW", 5);
+    journal_.push_back("write " + path);
+    files[path] = content;
+  }
+
+  std::map<Text, Text> files;
+  std::set<Text> dirs;
+  std::set<Text> refusedDirs, unreadable, unwritable;
+  int reads = 0, writes = 0, deletes = 0;  // attempts, failed ones included
+
+ private:
+  Journal& journal_;
+};
+
+// Blobs begin with a fixed 20-byte header, then the owner's letter, then the
+// plain bytes turned around, so no blob holds the record in the clear.
+class OwnerProtection : public IDataProtection {
+ public:
+  static constexpr char kHeader[] = "HDR-of-the-provider!";  // 20 bytes
+
+  Text Protect(const Text& plain) override { return BlobFor(owner, plain); }
+  std::optional<Text> Unprotect(const Text& content) override {
+    const Text head = Text(kHeader) + owner;
+    if (content.compare(0, head.size(), head) != 0) return std::nullopt;
+    return Text(content.rbegin(), content.rend() - static_cast<std::ptrdiff_t>(head.size()));
+  }
+  Text BlobFor(char who, const Text& plain) {
+    if (failProtect) throw PlatformError("The data protection refused.", "CryptProtectData", 87);
+    return Text(kHeader) + who + Text(plain.rbegin(), plain.rend());
+  }
+
+  char owner = 'A';  // the Windows user the tests run as
+  bool failProtect = false;
+};
+
+class RecordingShell : public IShell {
+ public:
+  struct Call {
+    std::uintptr_t owner;
+    Text file, parameters;
+  };
+
+  explicit RecordingShell(Journal& journal) : journal_(journal) {}
+  void Open(std::uintptr_t owner, const Text& file, const Text& parameters) override {
+    calls.push_back({owner, file, parameters});
+    if (fails) throw PlatformError("The shell refused to start \"" + file + "\".", "ShellExecuteW", 2);
+    journal_.push_back("shell " + std::to_string(owner) + " [" + file + "] [" + parameters + "]");
+  }
+  Text SystemDirectory() override {
+    journal_.push_back("system folder?");
+    return systemDirectory;
+  }
+
+  Text systemDirectory = "C:\\windows\\system32";
+  bool fails = false;
+  std::vector<Call> calls;
+
+ private:
+  Journal& journal_;
+};
+
+// ---------------------------------------------------------------- the back office
+
+// An answer of the configuration service: a body, or a failure of the request.
+struct Answer {
+  static Answer Body(Text body) { return {std::move(body), false}; }
+  static Answer Failure() { return {{}, true}; }
+  Text body;
+  bool fails = false;
+};
+
+struct HttpCall {
+  Text address;
+  bool busy = false;  // the wait cursor was on
+};
+
+// Answers by the plain address the request begins with; an address with no
+// answer finds no server.
+class ScriptedService : public IHttpClient {
+ public:
+  explicit ScriptedService(const FakeLoginView& view) : view_(view) {}
+  std::function<void()> onGet;  // runs at every request, before it is answered
+
+  Text Get(const Text& url) override {
+    calls.push_back({url, view_.busy});
+    if (onGet) onGet();
+    for (const auto& [prefix, answer] : answers) {
+      if (url.compare(0, prefix.size(), prefix) != 0) continue;
+      if (answer.fails) throw HttpError("HTTP request failed: the server answered with status 500");
+      return answer.body;
+    }
+    throw HttpError("HTTP request failed: no connection to the server could be made");
+  }
+
+  std::vector<HttpCall> CallsTo(const Text& plainUrl) const {
+    std::vector<HttpCall> out;
+    for (const auto& call : calls)
+      if (call.address.compare(0, plainUrl.size(), plainUrl) == 0) out.push_back(call);
+    return out;
+  }
+
+  std::map<Text, Answer> answers;
+  std::vector<HttpCall> calls;
+
+ private:
+  const FakeLoginView& view_;
+};
+
+// Opens with any connection text but an empty one, unless told to refuse.
+class ScriptedDatabase : public IDatabaseConnection {
+ public:
+  explicit ScriptedDatabase(const FakeLoginView& view) : view_(view) {}
+  void Open(const std::u16string& connectionText) override {
+    opened.push_back(connectionText);
+    busyDuringOpen = view_.busy;
+    if (connectionText.empty() || refuses) throw DatabaseError("[08001] could not connect", "08001");
+    open_ = true;
+  }
+  bool IsOpen() const override { return open_; }
+
+  std::vector<std::u16string> opened;  // every attempt
+  bool refuses = false;
+  bool busyDuringOpen = false;
+
+ private:
+  const FakeLoginView& view_;
+  bool open_ = false;
+};
+
+// Answers every Open with `sonuc`; fails at the named call ("open" or
+// "field") when asked to.
+class ScriptedProc : public IStoredProc {
+ public:
+  ScriptedProc(Journal& journal, const FakeLoginView& view) : journal_(journal), view_(view) {}
+  void Close() override { journal_.push_back("proc close"); }
+  void SetParam(const std::string& name, const Text& value) override {
+    journal_.push_back("proc param " + name + "=[" + value + "]");
+  }
+  void Open() override {
+    journal_.push_back(std::string("proc open") + (view_.busy ? " busy" : ""));
+    if (failAt == "open") throw DatabaseError("[42883] ERROR: function sp_b2bgiris does not exist", "42883");
+  }
+  std::optional<Text> Field(const std::string& name) override {
+    journal_.push_back("proc field " + name);
+    if (failAt == "field") throw DatabaseError("proc_kontrol: Field 'Sonuc' not found");
+    return sonuc;
+  }
+
+  std::optional<Text> sonuc;
+  std::string failAt;
+
+ private:
+  Journal& journal_;
+  const FakeLoginView& view_;
+};
+
+}  // namespace fakes
