@@ -1,0 +1,238 @@
+// The login window's own handlers against the fakes: the order of the
+// creation steps, what each activation does and the keyboard rules.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/doubles/World.h"
+#include "ui/AnamenLogic.h"
+
+namespace {
+
+using fakes::Answer;
+using fakes::Journal;
+using fakes::World;
+
+const Text kDataDir = "C:\\\\ToviraB2B\\Brevanis";
+const Text kRememberFile = kDataDir + "\\tovirab2b";
+
+Journal Then(Journal first, const Journal& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+// ---- Creation -------------------------------------------------------------
+
+// What the data folder's step leaves in the journal on an empty disk.
+const Journal kDataFolderSteps = {"exists? C:\\\\ToviraB2B", "mkdir C:\\\\ToviraB2B",
+                                  "exists? " + kDataDir,      "mkdir " + kDataDir,
+                                  "delete " + kDataDir + "\\Guncelle.bat"};
+
+TEST(FormCreate, RunsItsStepsInOrderAndStopsAtAFailingLoad) {
+  struct Case {
+    const char* name;
+    std::optional<Text> remembered;  // the record in the remember-me file; nullopt: no file
+    bool unreadable;
+    Journal afterDataFolder;
+    Text user;
+    bool ticked;
+    Text systemDrive;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"no remembered sign-in", std::nullopt, false, {"system folder?"}, "", false, "C", false},
+      {"a remembered sign-in is restored without a save", Text("123456 - ABC|ali|sifre|"), false,
+       {"read " + kRememberFile, "system folder?"}, "ali", true, "C", false},
+      {"a file that cannot be opened leaves the system drive undone", Text("123456 - ABC|ali|sifre|"), true,
+       {"read " + kRememberFile}, "", false, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    if (c.remembered) w.disk.files[kRememberFile] = w.protection.Protect(*c.remembered);
+    if (c.unreadable) w.disk.unreadable.insert(kRememberFile);
+    TAnamenLogic logic(w.ctx);
+
+    if (c.throws) {
+      EXPECT_THROW(logic.FormCreate(), PlatformError);
+    } else {
+      EXPECT_NO_THROW(logic.FormCreate());
+    }
+    EXPECT_EQ(w.journal, Then(kDataFolderSteps, c.afterDataFolder));
+    EXPECT_EQ(w.state.ProgramDir, "C:\\Apps\\Launcher");
+    EXPECT_EQ(w.state.DataDir, kDataDir);
+    EXPECT_EQ(w.state.DbReady, kNo) << "set before the remembered sign-in is loaded";
+    EXPECT_EQ(w.view.user, c.user);
+    EXPECT_EQ(w.view.ticked, c.ticked);
+    EXPECT_EQ(w.view.tag, 0);
+    EXPECT_EQ(w.state.SystemDrive, c.systemDrive);
+    EXPECT_TRUE(w.messages.boxes.empty());
+    EXPECT_EQ(logic.Tag(), 0);
+  }
+}
+
+// ---- Activation -----------------------------------------------------------
+
+TEST(FormActivate, EveryActivationDrawsANumberAndRunsTheFocusRule) {
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "box ticked" : "box not ticked");
+    World w;
+    w.AfterCreation();
+    w.view.ticked = ticked;
+    w.service.onGet = [&w] { w.journal.push_back("request"); };
+    TAnamenLogic logic(w.ctx);
+
+    logic.FormActivate();
+    logic.FormActivate();
+    logic.FormActivate();
+
+    const Journal focus = ticked ? Journal{"focus browser"} : Journal{};
+    const Journal requests = {"request", "request", "request"};
+    EXPECT_EQ(w.journal, Then(Then(Then(focus, requests), focus), focus));
+    // The first activation reseeds for its number and the update check for its own.
+    EXPECT_EQ(w.clock.reads, 4);
+  }
+}
+
+// Which of the three plain addresses each request went to, in order.
+std::vector<Text> PlainAddresses(const World& w) {
+  std::vector<Text> out;
+  for (const auto& call : w.service.calls) {
+    for (const Text& plain : {fakes::kVersionUrl, fakes::kConnectionUrl, fakes::kWebBaseUrl}) {
+      if (call.address.compare(0, plain.size(), plain) == 0) out.push_back(plain);
+    }
+  }
+  return out;
+}
+
+TEST(FormActivate, TheFirstActivationMarksTheTagThenChecksThenShakesHandsOnlyOnce) {
+  using fakes::kConnectionUrl;
+  using fakes::kVersionUrl;
+  using fakes::kWebBaseUrl;
+  struct Case {
+    const char* name;
+    std::function<void(World&)> setUp;
+    std::vector<Text> asked;  // at the first activation
+    bool updaterStarted;
+    bool terminated;
+    Text dbReady;
+    bool throws;
+  };
+  const Case cases[] = {
+      {"healthy: the check, then the handshake", [](World&) {},
+       {kVersionUrl, kConnectionUrl, kWebBaseUrl}, false, false, kYes, false},
+      {"a newer version hands off and sends no handshake request",
+       [](World& w) { w.service.answers[kVersionUrl] = Answer::Body("20991231"); }, {kVersionUrl}, true, true, kNo,
+       false},
+      {"the handshake ends with its warning", [](World& w) { w.service.answers[kConnectionUrl] = Answer::Failure(); },
+       {kVersionUrl, kConnectionUrl}, false, true, kNo, false},
+      {"the updater cannot be started",
+       [](World& w) {
+         w.service.answers[kVersionUrl] = Answer::Body("20991231");
+         w.shell.fails = true;
+       },
+       {kVersionUrl}, true, false, kNo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.AfterCreation();
+    c.setUp(w);
+    TAnamenLogic logic(w.ctx);
+    std::vector<int> tagAtRequest;
+    w.service.onGet = [&] { tagAtRequest.push_back(logic.Tag()); };
+    ASSERT_EQ(logic.Tag(), 0);
+
+    if (c.throws) {
+      EXPECT_THROW(logic.FormActivate(), PlatformError);
+    } else {
+      EXPECT_NO_THROW(logic.FormActivate());
+    }
+    EXPECT_EQ(logic.Tag(), 1);
+    EXPECT_EQ(PlainAddresses(w), c.asked);
+    EXPECT_EQ(tagAtRequest, std::vector<int>(c.asked.size(), 1)) << "the mark comes before the work";
+    EXPECT_EQ(w.shell.calls.size(), c.updaterStarted ? 1u : 0u);
+    EXPECT_EQ(w.app.Terminated(), c.terminated);
+    EXPECT_EQ(w.state.DbReady, c.dbReady);
+
+    // A second activation does neither the check nor the handshake.
+    const std::size_t opened = w.database.opened.size();
+    EXPECT_NO_THROW(logic.FormActivate());
+    EXPECT_EQ(logic.Tag(), 1);
+    EXPECT_EQ(PlainAddresses(w), c.asked);
+    EXPECT_EQ(w.shell.calls.size(), c.updaterStarted ? 1u : 0u);
+    EXPECT_EQ(w.database.opened.size(), opened);
+  }
+}
+
+// ---- Keyboard -------------------------------------------------------------
+
+constexpr std::uint16_t kVkTab = 9, kVkSpace = 32, kVkDown = 40, kVkA = 65, kVkF4 = 115;
+
+TEST(FormKeyDown, EscClosesTheWindowAndNothingElseDoesAnything) {
+  const struct {
+    std::uint16_t key;
+    Journal journal;
+  } cases[] = {{kVkEscape, {"close window"}}, {kVkReturn, {}}, {kVkTab, {}},
+               {kVkA, {}},                    {kVkF4, {}},     {0, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    World w;
+    TAnamenLogic logic(w.ctx);
+    std::uint16_t key = c.key;
+    logic.FormKeyDown(key);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(w.journal, c.journal);
+  }
+}
+
+TEST(FormKeyPress, TheEnterCharacterIsSwallowedAndATabPosted) {
+  const struct {
+    char key;
+    char after;
+    Journal journal;
+  } cases[] = {{'\r', 0, {"post tab"}}, {'\n', '\n', {}},     {'\t', '\t', {}}, {'\x1b', '\x1b', {}},
+               {'a', 'a', {}},          {' ', ' ', {}},       {'\xFE', '\xFE', {}}};  // 0xFE: s-cedilla
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.key)));
+    World w;
+    TAnamenLogic logic(w.ctx);
+    char key = c.key;
+    logic.FormKeyPress(key);
+    EXPECT_EQ(key, c.after);
+    EXPECT_EQ(w.journal, c.journal);
+  }
+}
+
+TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
+  const Journal signIn = {"proc close",
+                          "proc param @KulAdi=[ali]",
+                          "proc param @Sifre=[gizli]",
+                          "proc open busy",
+                          "proc field Sonuc",
+                          "proc close",
+                          "delete C:\\ToviraB2B\\Brevanis\\tovirab2b",
+                          "shell 1234 [chrome] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
+                          "terminate"};
+  const struct {
+    std::uint16_t key;
+    Journal journal;
+  } cases[] = {{kVkReturn, signIn}, {kVkEscape, {}}, {kVkSpace, {}}, {kVkTab, {}}, {kVkDown, {}}, {kVkA, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    World w;
+    w.AfterHandshake();
+    w.proc.sonuc = "OK|S-1";
+    TAnamenLogic logic(w.ctx);
+    std::uint16_t key = c.key;
+    logic.rb_chromeKeyDown(key);
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(w.journal, c.journal);
+  }
+}
+
+}  // namespace
