@@ -197,6 +197,15 @@ def walk(controls):
         yield from walk(c.get("children", []))
 
 
+def _place(source, target):
+    """Copies beside the target and renames over it: a copy of the program
+    that is still running keeps its own file instead of having it rewritten
+    under it."""
+    staging = target.with_name(target.name + ".new")
+    shutil.copy2(source, staging)
+    os.replace(staging, target)
+
+
 class Launcher:
     """One run of the launcher, copied to C:\\Apps\\Launcher of the session's prefix."""
 
@@ -212,9 +221,9 @@ class Launcher:
             shutil.rmtree(s.host_path(r"C:\ToviraB2B"), ignore_errors=True)
         folder = s.host_path(LAUNCHER_DIR)
         folder.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(s.exe, folder / EXE_NAME)
+        _place(s.exe, folder / EXE_NAME)
         for name, source in (extra_files or {}).items():
-            shutil.copy2(source, folder / name)
+            _place(source, folder / name)
         self.stderr_path = s.logs / f"launcher-{time.monotonic_ns()}.stderr"
         with open(self.stderr_path, "wb") as err:
             self.proc = subprocess.Popen(["wine", str(folder / EXE_NAME)], env=s.env, cwd=str(folder),

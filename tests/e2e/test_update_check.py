@@ -85,8 +85,9 @@ def test_the_request_on_the_wire(session, service, database, launcher):
     path = service.paths["version"]
     assert version.line.startswith(f"GET {path}") and version.line.endswith(" HTTP/1.1")
     tail = version.target[len(path):]
-    # The digits go out scrambled, not percent-encoded ('@' and capitals with this key).
-    assert tail and all(c == "@" or "A" <= c <= "I" for c in tail), tail
+    # The digits go out scrambled and as they are, not percent-encoded.
+    assert tail and "%" not in tail, tail
+    assert tail.encode("latin-1") == service.scrambled(digits(service, version)), tail
     assert digits(service, version).isdigit()
     assert int(digits(service, version)) < 123654
     assert not digits(service, version).startswith("0") or digits(service, version) == "0"
