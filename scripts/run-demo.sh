@@ -57,6 +57,13 @@ mkdir -p "$state"
 if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
   say "installing what is missing (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
+  # The portal page wants a real browser on this machine.
+  if ! command -v chromium >/dev/null && ! command -v firefox >/dev/null && ! command -v firefox-esr >/dev/null; then
+    say "installing Debian's chromium to show the portal page"
+    sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends chromium >/dev/null ||
+      say "chromium could not be installed; the portal page's text will be printed instead"
+  fi
   say "building the launcher with config/demo.ini"
   TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$state/build.log" 2>&1 ||
     { tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"; }

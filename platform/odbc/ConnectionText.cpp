@@ -127,9 +127,9 @@ void Append(std::u16string& out, const std::u16string& key, const std::u16string
   out += key + u"=" + QuoteOdbcValue(value) + u";";
 }
 
-OdbcConnectSpec FromOleDb(const std::vector<Pair>& pairs) {
-  OdbcConnectSpec spec;
-  spec.text = std::u16string(u"Driver=") + kSqlServerDriver + u";";
+OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs) {
+  OdbcConnectPlan plan;
+  plan.text = std::u16string(u"Driver=") + kSqlServerDriver + u";";
   for (const Pair& pair : pairs) {
     if (pair.key == u"provider") {
       const std::u16string provider = Lower(pair.value);
@@ -140,8 +140,8 @@ OdbcConnectSpec FromOleDb(const std::vector<Pair>& pairs) {
     bool done = false;
     for (const auto& r : kRenamed)
       if (pair.key == r.oleDb) {
-        Append(spec.text, r.odbc, pair.value);
-        if (pair.key == u"password" || pair.key == u"pwd") spec.password = pair.value;
+        Append(plan.text, r.odbc, pair.value);
+        if (pair.key == u"password" || pair.key == u"pwd") plan.password = pair.value;
         done = true;
         break;
       }
@@ -149,22 +149,22 @@ OdbcConnectSpec FromOleDb(const std::vector<Pair>& pairs) {
       if (pair.key == dropped) done = true;
     if (done) continue;
     if (pair.key == u"integrated security" || pair.key == u"trusted_connection") {
-      if (YesNo(pair) == u"Yes") spec.text += u"Trusted_Connection=Yes;";
+      if (YesNo(pair) == u"Yes") plan.text += u"Trusted_Connection=Yes;";
     } else if (pair.key == u"auto translate") {
-      Append(spec.text, u"AutoTranslate", YesNo(pair));
+      Append(plan.text, u"AutoTranslate", YesNo(pair));
     } else if (pair.key == u"use encryption for data") {
-      Append(spec.text, u"Encrypt", YesNo(pair));
+      Append(plan.text, u"Encrypt", YesNo(pair));
     } else if (pair.key == u"connect timeout" || pair.key == u"connection timeout") {
       const std::string digits = Narrow(TrimBlanks(pair.value));
       if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
         Unusable("the value of \"" + Narrow(pair.key) + "\" is not a number of seconds");
-      spec.loginTimeoutSeconds = std::stol(digits);
+      plan.loginTimeoutSeconds = std::stol(digits);
     } else {
       // An unknown key may be a piece of a broken password: not named.
       Unusable("a key has no counterpart in the SQL Server ODBC driver");
     }
   }
-  return spec;
+  return plan;
 }
 
 // key=value pairs by the ODBC rules: a value in braces may hold ';' and a
@@ -215,7 +215,7 @@ std::u16string QuoteOdbcValue(const std::u16string& value) {
   return out + u"}";
 }
 
-OdbcConnectSpec ToOdbcConnectSpec(const std::u16string& connectionText) {
+OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText) {
   const std::u16string text = TrimBlanks(connectionText);
   if (text.empty()) throw DatabaseError("The connection text is empty");
   // Only the OLE DB form names a provider; the ODBC form goes as it stands.
@@ -223,9 +223,9 @@ OdbcConnectSpec ToOdbcConnectSpec(const std::u16string& connectionText) {
   for (const Pair& pair : odbcPairs)
     if (pair.key == u"provider") return FromOleDb(ParseOleDb(text));
   if (text.find(u'=') == std::u16string::npos) Unusable("it holds no key=value pair");
-  OdbcConnectSpec spec;
-  spec.text = connectionText;
+  OdbcConnectPlan plan;
+  plan.text = connectionText;
   for (const Pair& pair : odbcPairs)
-    if ((pair.key == u"pwd" || pair.key == u"password") && spec.password.empty()) spec.password = pair.value;
-  return spec;
+    if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.empty()) plan.password = pair.value;
+  return plan;
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-struct OdbcConnectSpec {
+struct OdbcConnectPlan {
   std::u16string text;                     // for SQLDriverConnectW
   std::optional<long> loginTimeoutSeconds;  // the OLE DB "Connect Timeout"
   std::u16string password;                 // so that no error text repeats it
@@ -14,7 +14,7 @@ struct OdbcConnectSpec {
 
 // Throws DatabaseError, naming the key at fault but never a value, when the
 // text is empty or cannot be used.
-OdbcConnectSpec ToOdbcConnectSpec(const std::u16string& connectionText);
+OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText);
 
 // An ODBC attribute value, in braces when it needs them ("}" doubled).
 std::u16string QuoteOdbcValue(const std::u16string& value);

@@ -42,9 +42,9 @@ OdbcConnection::~OdbcConnection() { FreeHandles(*handles_); }
 void OdbcConnection::Open(const std::u16string& connectionText) {
   Handles& h = *handles_;
   if (h.connected) throw DatabaseError("The database connection is already open");
-  OdbcConnectSpec spec = ToOdbcConnectSpec(connectionText);
-  std::basic_string<SQLWCHAR> wide = ToSqlWide(spec.text);
-  Wipe(spec.text);
+  OdbcConnectPlan plan = ToOdbcConnectPlan(connectionText);
+  std::basic_string<SQLWCHAR> wide = ToSqlWide(plan.text);
+  Wipe(plan.text);
   try {
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
               "allocating the ODBC environment");
@@ -52,7 +52,7 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
               SQL_HANDLE_ENV, h.env, "choosing ODBC 3");
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env,
               "allocating the ODBC connection");
-    const long timeout = spec.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
+    const long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
     SQLSetConnectAttrW(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
     SQLSMALLINT outLength = 0;
     CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
@@ -62,12 +62,12 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
   } catch (const DatabaseError& error) {
     Wipe(wide);
     FreeHandles(h);
-    const DatabaseError clean = WithoutPassword(error, spec.password);
-    Wipe(spec.password);
+    const DatabaseError clean = WithoutPassword(error, plan.password);
+    Wipe(plan.password);
     throw clean;
   }
   Wipe(wide);
-  Wipe(spec.password);
+  Wipe(plan.password);
 }
 
 bool OdbcConnection::IsOpen() const { return handles_->connected; }

@@ -84,7 +84,7 @@ def launcher(session):
         for run in runs:
             run.kill()
         # Leave no launcher behind for the next test (the single-copy lock).
-        wait_until(lambda: session.run_tool("inspect.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
+        wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
                    20, what="no launcher process left")
 
 

@@ -8,7 +8,7 @@ window with `launcher.wait_for_window("Tovira B2b v.5.2")`, drives it with
 with `inspect()`, `main_window()`, `control(id)`, `focused()` and
 `boxes()`/`wait_for_box()`; `press_ok(box)` closes a message box and
 `wait_exit()` returns the exit code. All reading goes through
-tests/wine/inspect.exe, which walks the launcher's windows from outside the
+tests/wine/readback.exe, which walks the launcher's windows from outside the
 process under the same Wine; nothing asks the program about itself.
 `session.host_path(r"C:\\...")` maps a path of the prefix to the host, and
 `session.set_dpi(144)` changes the prefix's LogPixels for programs started
@@ -67,8 +67,8 @@ class WineSession:
         self.tools = Path(tools or os.environ.get("TOVIRA_TEST_TOOLS", ROOT / "build/win32-test/tests/wine"))
         if not self.exe.is_file():
             raise HarnessError(f"launcher not built: {self.exe}")
-        if not (self.tools / "inspect.exe").is_file():
-            raise HarnessError(f"inspection tool not built: {self.tools / 'inspect.exe'}")
+        if not (self.tools / "readback.exe").is_file():
+            raise HarnessError(f"inspection tool not built: {self.tools / 'readback.exe'}")
         self.tmp = Path(tempfile.mkdtemp(prefix="tovira-wine-"))
         self.prefix = self.tmp / "prefix"
         self.logs = self.tmp / "logs"
@@ -92,7 +92,7 @@ class WineSession:
         for f in self.tools.glob("*.exe"):
             shutil.copy2(f, tools / f.name)
         # The first program of a prefix is slow; later starts take a second.
-        self.run_tool("inspect.exe", timeout=120)
+        self.run_tool("readback.exe", timeout=120)
         return self
 
     def stop(self):
@@ -161,14 +161,14 @@ class WineSession:
                                 stdout=subprocess.PIPE, stderr=err)
 
     def inspect(self, exe=None):
-        """Every visible top-level window (of `exe` only, when given), as inspect.exe reports it."""
+        """Every visible top-level window (of `exe` only, when given), as readback.exe reports it."""
         args = ["--exe", exe] if exe else []
-        out = self.run_tool("inspect.exe", *args)
+        out = self.run_tool("readback.exe", *args)
         return json.loads(out.decode("utf-8"))
 
     def press(self, hwnd):
         """Clicks a button from outside (BM_CLICK), e.g. the OK of a message box."""
-        self.run_tool("inspect.exe", "--press", hwnd)
+        self.run_tool("readback.exe", "--press", hwnd)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True, stdout=subprocess.DEVNULL,

@@ -39,9 +39,9 @@ TEST(ConnectionText, OleDbFormIsMappedKeyByKeyOntoTheSqlServerDriver) {
       {u"Provider=SQLOLEDB.1;Data Source=şube;User ID=kullanıcı", u"Driver={SQL Server};Server=şube;UID=kullanıcı;", {}},
   };
   for (const auto& c : cases) {
-    const OdbcConnectSpec spec = ToOdbcConnectSpec(c.given);
-    EXPECT_EQ(spec.text, c.odbc) << Utf16ToCp1254(c.given);
-    EXPECT_EQ(spec.loginTimeoutSeconds, c.timeout) << Utf16ToCp1254(c.given);
+    const OdbcConnectPlan plan = ToOdbcConnectPlan(c.given);
+    EXPECT_EQ(plan.text, c.odbc) << Utf16ToCp1254(c.given);
+    EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout) << Utf16ToCp1254(c.given);
   }
 }
 
@@ -53,14 +53,14 @@ TEST(ConnectionText, OdbcFormGoesAsItStands) {
       // A provider inside a braced value does not make it the OLE DB form.
       u"Driver={SQL Server};Server=db01;PWD={x;Provider=SQLOLEDB.1}",
   };
-  for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectSpec(c).text, c);
+  for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectPlan(c).text, c);
 }
 
 TEST(ConnectionText, PasswordIsKnownInBothFormsSoErrorsCanLeaveItOut) {
-  EXPECT_EQ(ToOdbcConnectSpec(u"Provider=SQLOLEDB.1;Data Source=a;Password=\"p;w\"").password, u"p;w");
-  EXPECT_EQ(ToOdbcConnectSpec(u"Driver={X};Server=a;PWD={p;w}}x};UID=u").password, u"p;w}x");
-  EXPECT_EQ(ToOdbcConnectSpec(u"Driver={X};Server=a;pwd=plain").password, u"plain");
-  EXPECT_EQ(ToOdbcConnectSpec(u"Driver={X};Server=a").password, u"");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=a;Password=\"p;w\"").password, u"p;w");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;PWD={p;w}}x};UID=u").password, u"p;w}x");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;pwd=plain").password, u"plain");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a").password, u"");
 }
 
 TEST(ConnectionText, UnusableTextsFailWithoutRepeatingTheirContent) {
@@ -77,7 +77,7 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingTheirContent) {
   };
   for (const char16_t* c : cases) {
     try {
-      ToOdbcConnectSpec(c);
+      ToOdbcConnectPlan(c);
       ADD_FAILURE() << "accepted: " << Utf16ToCp1254(c);
     } catch (const DatabaseError& error) {
       EXPECT_FALSE(error.Message().empty());

@@ -2,10 +2,10 @@
 // shows as JSON: top-level windows, their controls in z-order (topmost
 // first), texts, places, states, the focus, and the icon of message boxes.
 //
-//   inspect.exe [--exe NAME] [--hidden]   walk the windows (default: all visible
+//   readback.exe [--exe NAME] [--hidden]   walk the windows (default: all visible
 //                                          top-level windows of other processes)
-//   inspect.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
-//   inspect.exe --pid-of NAME              print the process ids running NAME
+//   readback.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
+//   readback.exe --pid-of NAME              print the process ids running NAME
 #include <windows.h>
 #include <tlhelp32.h>
 
