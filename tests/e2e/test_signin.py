@@ -228,6 +228,55 @@ def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, b
     assert browsers.records() == {}
 
 
+def no_browser_process_left(session):
+    """A started recorder is either still running or has written its record."""
+    wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "chrome.exe").strip() in (b"[]", b""), 20,
+               what="no chrome.exe left")
+
+
+def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candidates(session, service, backoffice,
+                                                                                   launcher, browsers):
+    browsers.place("chrome", 1)
+    browsers.place("chrome", 2)
+    remember = session.host_path(REMEMBER)
+    shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
+    remember.parent.mkdir(parents=True)
+    remember.write_bytes(b"held open")
+    stop = session.host_path(r"C:\Tools\hold_open.stop")
+    stop.unlink(missing_ok=True)
+    holder = session.start_tool("hold_open.exe", REMEMBER, r"C:\Tools\hold_open.stop")
+    try:
+        assert holder.stdout.readline().strip() == b"held"
+        run = launcher.start(clean=False)
+        box = run.wait_for_box("Tovira B2b")
+        assert box["icon"] == "error"
+        assert box["box_text"].startswith("Cannot open file "), box["box_text"]
+        run.press_ok(box)
+    finally:
+        stop.touch()
+        assert holder.wait(30) == 0
+    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
+    type_credentials(run, "ali", "gizli")
+    choose(run, "chrome")
+    sign_in(run)
+    # The creation steps after the failed load never set SystemDrive: both
+    # candidates become ":\..." and the bare word goes to the shell, which
+    # finds nothing and shows nothing.
+    assert run.wait_exit(30) == 0
+    no_browser_process_left(session)
+    assert browsers.records() == {}
+    assert calls(backoffice) == [("ali", "gizli")]
+
+    # The same placement on the normal road starts the first candidate.
+    run = start_ready(launcher.new())
+    type_credentials(run, "ali", "gizli")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert list(browsers.records()) == [("chrome", 1)]
+
+
 def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, backoffice, launcher, browsers):
     browsers.place("chrome", 1)
     run = start_ready(launcher)
