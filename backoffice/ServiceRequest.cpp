@@ -15,9 +15,6 @@ Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_
   return Trim(ctx.wbcek.Get(address));
 }
 
-BusyCursor::BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
-BusyCursor::~BusyCursor() { view_.SetBusy(false); }
-
 void BackOfficeWarning(LauncherContext& ctx, const Text& message) {
   ctx.messages.CaptionedBox(message, "Dikkat...!!!");
 }

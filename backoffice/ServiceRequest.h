@@ -14,17 +14,5 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
 // Throws whatever the client throws.
 Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber);
 
-// The wait cursor while a blocking call runs.
-class BusyCursor {
- public:
-  explicit BusyCursor(ILoginView& view);
-  ~BusyCursor();
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  ILoginView& view_;
-};
-
 // The back-office warning box: the caption "Dikkat...!!!" and the warning icon.
 void BackOfficeWarning(LauncherContext& ctx, const Text& message);

@@ -1,6 +1,7 @@
 #include "backoffice/SignIn.h"
 
 #include "backoffice/BrowserLaunch.h"
+#include "backoffice/ServiceRequest.h"
 #include "local/RememberedSignIn.h"
 #include "local/Wipe.h"
 #include "platform/Application.h"
@@ -11,18 +12,6 @@
 namespace {
 
 constexpr std::size_t kReplyCut = 255;
-
-// The wait cursor while the procedure runs, also when it fails.
-class BusyCursor {
- public:
-  explicit BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
-  ~BusyCursor() { view_.SetBusy(false); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  ILoginView& view_;
-};
 
 // Runs the sign-in procedure and forms the reply. Failures pass to the caller;
 // the data set they leave open is closed by the next run.
@@ -64,7 +53,7 @@ void btn_girisClick(LauncherContext& ctx) {
     return;
   }
   if (ctx.state.DbReady == kNo) {
-    ctx.messages.CaptionedBox(Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası."), "Dikkat...!!!");
+    BackOfficeWarning(ctx, Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası."));
     ctx.app.Terminate();
     return;
   }

@@ -29,3 +29,15 @@ class ILoginView {
   virtual void SetBusy(bool busy) = 0;
   virtual std::uintptr_t Handle() const = 0;
 };
+
+// The wait cursor while a blocking call runs, also when it fails.
+class BusyCursor {
+ public:
+  explicit BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
+  ~BusyCursor() { view_.SetBusy(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  ILoginView& view_;
+};
