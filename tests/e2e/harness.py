@@ -190,6 +190,15 @@ class WineSession:
         return path
 
 
+def _control_ids():
+    """The login window's control ids, as its code and resource script share them."""
+    text = (ROOT / "ui/AnamenIds.h").read_text()
+    return {name: int(value) for name, value in re.findall(r"#define IDC_(\w+) (\d+)", text)}
+
+
+CONTROL_IDS = _control_ids()
+
+
 def walk(controls):
     """All controls of a window, depth first."""
     for c in controls:
@@ -229,6 +238,25 @@ class Launcher:
             self.proc = subprocess.Popen(["wine", str(folder / EXE_NAME)], env=s.env, cwd=str(folder),
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         return self
+
+    def start_ready(self, clean=True, extra_files=None):
+        """Starts the exe and waits until the first activation's work is done:
+        the handshake runs inside it, and the window answers again after it."""
+        self.start(extra_files=extra_files, clean=clean)
+        self.wait_for_window(CAPTION)
+        wait_until(lambda: self.main_window() and not self.boxes(), 30, what="the window to be ready")
+        return self
+
+    def type_credentials(self, user, password):
+        """Types into the user name and password boxes, each clicked first."""
+        self.click(self.control(CONTROL_IDS["EDIT_KULADI"]))
+        if user:
+            self.type_text(user)
+        self.click(self.control(CONTROL_IDS["EDIT_SIFRE"]))
+        if password:
+            self.type_text(password)
+        wait_until(lambda: self.control(CONTROL_IDS["EDIT_KULADI"])["text"] == user, 10,
+                   what="the user name to arrive")
 
     # Reading -----------------------------------------------------------
     def inspect(self):

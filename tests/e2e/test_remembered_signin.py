@@ -6,7 +6,7 @@ import shutil
 import pytest
 
 from config_service import read_settings
-from harness import CAPTION, ROOT, wait_until
+from harness import CAPTION, CONTROL_IDS, wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The launcher names its files as drive root + "\ToviraB2B...", which doubles
@@ -17,18 +17,10 @@ NO_PASSWORD = "Lütfen Öncelikle Şifreyi Belirtiniz"
 FILLER = "123456 - ABC"
 
 
-
-def _control_ids():
-    """The login window's control ids, as its code and resource script share them."""
-    text = (ROOT / "ui/AnamenIds.h").read_text()
-    return {name: int(value) for name, value in re.findall(r"#define IDC_(\w+) (\d+)", text)}
-
-
-IDS = _control_ids()
-EDIT_KULADI = IDS["EDIT_KULADI"]
-EDIT_SIFRE = IDS["EDIT_SIFRE"]
-CHB_HATIRLA = IDS["CHB_HATIRLA"]
-RB_CHROME = IDS["RB_CHROME"]
+EDIT_KULADI = CONTROL_IDS["EDIT_KULADI"]
+EDIT_SIFRE = CONTROL_IDS["EDIT_SIFRE"]
+CHB_HATIRLA = CONTROL_IDS["CHB_HATIRLA"]
+RB_CHROME = CONTROL_IDS["RB_CHROME"]
 
 
 def scramble_key():
@@ -81,16 +73,6 @@ def fresh_data_dir(session):
     data_dir(session).mkdir(parents=True)
 
 
-def start_ready(run, clean=False):
-    """Starts the launcher and waits until the first activation's work is done."""
-    run.start(clean=clean)
-    run.wait_for_window(CAPTION)
-    # The handshake runs inside the first activation; the window answers the
-    # inspection's messages again once it has finished.
-    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
-    return run
-
-
 def unprotect(session):
     out = session.run_tool("unprotect.exe", FILE)
     assert out, "the file could not be unprotected by this user"
@@ -107,24 +89,14 @@ def untick(run):
     wait_until(lambda: not ticked(run), 10, what="the box to be unticked")
 
 
-def type_credentials(run, user, password):
-    run.click(control_at(run, EDIT_KULADI))
-    if user:
-        run.type_text(user)
-    run.click(control_at(run, EDIT_SIFRE))
-    if password:
-        run.type_text(password)
-    wait_until(lambda: text_of(run, EDIT_KULADI) == user, 10, what="the user name to arrive")
-
-
 def test_ticking_stores_a_protected_record_that_the_next_start_restores(session, service, launcher):
-    run = start_ready(launcher, clean=True)
+    run = launcher.start_ready()
     assert data_dir(session).is_dir()
     assert text_of(run, EDIT_KULADI) == "" and text_of(run, EDIT_SIFRE) == ""
     assert not ticked(run)
     assert focused_id(run) == EDIT_KULADI
 
-    type_credentials(run, "ali", "sifre")
+    run.type_credentials("ali", "sifre")
     tick(run)
     wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
     content = remember_file(session).read_bytes()
@@ -138,7 +110,7 @@ def test_ticking_stores_a_protected_record_that_the_next_start_restores(session,
     run.key("Escape")
     assert run.wait_exit(20) == 0
 
-    again = start_ready(launcher.new())
+    again = launcher.new().start_ready(clean=False)
     assert text_of(again, EDIT_KULADI) == "ali"
     assert text_of(again, EDIT_SIFRE) == "sifre"
     assert ticked(again)
@@ -157,8 +129,8 @@ def test_ticking_stores_a_protected_record_that_the_next_start_restores(session,
 ], ids=["empty-user-name", "both-empty", "empty-password"])
 def test_ticking_with_an_empty_box_shows_the_message_unticks_and_deletes(session, service, launcher, user, password,
                                                                           message):
-    run = start_ready(launcher, clean=True)
-    type_credentials(run, user, password)
+    run = launcher.start_ready()
+    run.type_credentials(user, password)
     # A file that another start left: the handler's second run removes it.
     remember_file(session).write_bytes(b"left over")
     run.click(control_at(run, CHB_HATIRLA))
@@ -174,8 +146,8 @@ def test_ticking_with_an_empty_box_shows_the_message_unticks_and_deletes(session
 
 
 def test_a_user_name_of_blanks_only_is_stored_as_typed(session, service, launcher):
-    run = start_ready(launcher, clean=True)
-    type_credentials(run, "   ", "sifre")
+    run = launcher.start_ready()
+    run.type_credentials("   ", "sifre")
     tick(run)
     wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
     assert unprotect(session)[12:] == "|   |sifre|"
@@ -211,7 +183,7 @@ def test_an_older_form_file_is_read_and_left_alone(session, service, launcher, c
     fresh_data_dir(session)
     remember_file(session).write_bytes(content)
     before = remember_file(session).stat().st_mtime_ns
-    run = start_ready(launcher)
+    run = launcher.start_ready(clean=False)
     assert text_of(run, EDIT_KULADI) == user
     assert text_of(run, EDIT_SIFRE) == password
     assert ticked(run)
@@ -224,7 +196,7 @@ def test_another_users_protected_file_restores_nothing_and_ticks_the_box(session
     fresh_data_dir(session)
     assert session.run_tool("protect_other.exe", FILE, FILLER + "|veli|baskasi|") == b""
     content = remember_file(session).read_bytes()
-    run = start_ready(launcher)
+    run = launcher.start_ready(clean=False)
     assert text_of(run, EDIT_KULADI) == ""
     assert text_of(run, EDIT_SIFRE) == ""
     assert ticked(run)
@@ -235,7 +207,7 @@ def test_another_users_protected_file_restores_nothing_and_ticks_the_box(session
 def test_a_folder_named_like_the_file_counts_as_no_file(session, service, launcher):
     fresh_data_dir(session)
     remember_file(session).mkdir()
-    run = start_ready(launcher)
+    run = launcher.start_ready(clean=False)
     assert not ticked(run)
     assert text_of(run, EDIT_KULADI) == ""
     assert not run.boxes()
@@ -270,9 +242,9 @@ def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, se
     shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
     session.host_path(r"C:\ToviraB2B").write_bytes(b"in the way")
     try:
-        run = start_ready(launcher)
+        run = launcher.start_ready(clean=False)
         assert not run.boxes()
-        type_credentials(run, "ali", "sifre")
+        run.type_credentials("ali", "sifre")
         run.click(control_at(run, CHB_HATIRLA))
         box = run.wait_for_box()
         assert box["caption"] == "Tovira B2b"

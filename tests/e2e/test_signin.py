@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from harness import CAPTION, wait_until
+from harness import CAPTION, CONTROL_IDS, wait_until
 
 # The launcher trims the web base's reply before unscrambling it: this one
 # has no byte at either end that the test key turns into a blank or control.
@@ -24,13 +24,9 @@ CANDIDATES = {
     ("firefox", 2): r"C:\Program Files\Mozilla Firefox\Firefox.exe",
 }
 
-# The login window's controls, by their place in the client area.
-EDIT_KULADI = (296, 318)
-EDIT_SIFRE = (296, 352)
-CHB_HATIRLA = (296, 400)
-RB_CHROME = (216, 80)
-RB_MOZILLA = (352, 80)
-BTN_GIRIS = (184, 440)
+# The login window's controls.
+EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA, RB_CHROME, RB_MOZILLA, BTN_GIRIS = (
+    CONTROL_IDS[n] for n in ("EDIT_KULADI", "EDIT_SIFRE", "CHB_HATIRLA", "RB_CHROME", "RB_MOZILLA", "BTN_GIRIS"))
 
 # The back office of these tests. Every call is kept in signin_calls, so a
 # test sees what the launcher sent.
@@ -122,39 +118,20 @@ def browsers(session):
     b.clear()
 
 
-def control_at(run, place):
-    window = run.main_window()
-    for c in window["controls"]:
-        if (c["rect"]["x"], c["rect"]["y"]) == place:
-            return c
-    raise AssertionError(f"no control at {place}: {[(c['class'], c['rect']) for c in window['controls']]}")
 
 
-def start_ready(run):
-    run.start()
-    run.wait_for_window(CAPTION)
-    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
-    return run
 
 
-def type_credentials(run, user, password):
-    run.click(control_at(run, EDIT_KULADI))
-    if user:
-        run.type_text(user)
-    run.click(control_at(run, EDIT_SIFRE))
-    if password:
-        run.type_text(password)
-    wait_until(lambda: control_at(run, EDIT_KULADI)["text"] == user, 10, what="the user name to arrive")
 
 
 def choose(run, browser):
-    run.click(control_at(run, RB_MOZILLA if browser == "firefox" else RB_CHROME))
+    run.click(run.control(RB_MOZILLA if browser == "firefox" else RB_CHROME))
     place = RB_MOZILLA if browser == "firefox" else RB_CHROME
-    wait_until(lambda: control_at(run, place)["checked"] == 1, 10, what=f"{browser} to be chosen")
+    wait_until(lambda: run.control(place)["checked"] == 1, 10, what=f"{browser} to be chosen")
 
 
 def sign_in(run):
-    run.click(control_at(run, BTN_GIRIS))
+    run.click(run.control(BTN_GIRIS))
 
 
 def sign_in_with_enter(run, browser):
@@ -181,8 +158,8 @@ def test_ok_opens_the_portal_in_the_first_candidate_found(session, service, back
                                                           browser, present, taken):
     for tried in present:
         browsers.place(browser, tried)
-    run = start_ready(launcher)
-    type_credentials(run, "ali", "gizli")
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
     if browser == "firefox":
         choose(run, browser)
     sign_in(run)
@@ -196,8 +173,8 @@ def test_ok_opens_the_portal_in_the_first_candidate_found(session, service, back
 def test_a_session_with_a_blank_and_a_quote_arrives_whole_and_unencoded(session, service, backoffice, launcher,
                                                                         browsers):
     browsers.place("chrome", 1)
-    run = start_ready(launcher)
-    type_credentials(run, "tirnak", "x")
+    run = launcher.start_ready()
+    run.type_credentials("tirnak", "x")
     sign_in(run)
     assert run.wait_exit(30) == 0
     record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
@@ -206,8 +183,8 @@ def test_a_session_with_a_blank_and_a_quote_arrives_whole_and_unencoded(session,
 
 def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service, backoffice, launcher, browsers):
     browsers.place("chrome", 2)
-    run = start_ready(launcher)
-    type_credentials(run, "ali", "gizli")
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
     choose(run, "firefox")
     sign_in(run)
     expect_message(run, NO_FIREFOX)
@@ -221,8 +198,8 @@ def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service
 
 
 def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, backoffice, launcher, browsers):
-    run = start_ready(launcher)
-    type_credentials(run, "ali", "gizli")
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
     sign_in(run)
     assert run.wait_exit(30) == 0
     assert browsers.records() == {}
@@ -256,7 +233,7 @@ def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candida
         stop.touch()
         assert holder.wait(30) == 0
     wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
-    type_credentials(run, "ali", "gizli")
+    run.type_credentials("ali", "gizli")
     choose(run, "chrome")
     sign_in(run)
     # The creation steps after the failed load never set SystemDrive: both
@@ -268,8 +245,8 @@ def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candida
     assert calls(backoffice) == [("ali", "gizli")]
 
     # The same placement on the normal road starts the first candidate.
-    run = start_ready(launcher.new())
-    type_credentials(run, "ali", "gizli")
+    run = launcher.new().start_ready()
+    run.type_credentials("ali", "gizli")
     sign_in(run)
     assert run.wait_exit(30) == 0
     record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
@@ -279,8 +256,8 @@ def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candida
 
 def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, backoffice, launcher, browsers):
     browsers.place("chrome", 1)
-    run = start_ready(launcher)
-    type_credentials(run, "ikinci", "x")
+    run = launcher.start_ready()
+    run.type_credentials("ikinci", "x")
     sign_in(run)
     expect_message(run, "Girişte Hata Oluştu : Hesap kilitli")
     sign_in(run)
@@ -292,8 +269,8 @@ def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, 
 @pytest.mark.parametrize("user", ["bos", "nul", "yok"])
 def test_no_usable_sonuc_is_a_user_error(session, service, backoffice, launcher, browsers, user):
     browsers.place("chrome", 1)
-    run = start_ready(launcher)
-    type_credentials(run, user, "x")
+    run = launcher.start_ready()
+    run.type_credentials(user, "x")
     sign_in(run)
     expect_message(run, USER_ERROR)
     assert browsers.records() == {}
@@ -304,10 +281,10 @@ def test_no_usable_sonuc_is_a_user_error(session, service, backoffice, launcher,
 def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session, service, backoffice, launcher,
                                                                          browsers):
     browsers.place("chrome", 1)
-    run = start_ready(launcher)
+    run = launcher.start_ready()
     psql(backoffice, "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
     try:
-        type_credentials(run, "ali", "gizli")
+        run.type_credentials("ali", "gizli")
         sign_in(run)
         box = run.wait_for_box("Tovira B2b")
         assert box["icon"] == "error"
@@ -326,16 +303,16 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
 def test_blank_user_name_is_sent_empty_and_password_blanks_are_trimmed(session, service, backoffice, launcher,
                                                                         browsers):
     browsers.place("chrome", 1)
-    run = start_ready(launcher)
-    type_credentials(run, "   ", "x")
+    run = launcher.start_ready()
+    run.type_credentials("   ", "x")
     sign_in(run)
     expect_message(run, "Girişte Hata Oluştu : Kullanıcı adı boş")
     assert calls(backoffice) == [("", "x")]
 
     run.key("Escape")
     assert run.wait_exit(20) == 0
-    run = start_ready(launcher.new())
-    type_credentials(run, "bosluk", "  a b  ")
+    run = launcher.new().start_ready()
+    run.type_credentials("bosluk", "  a b  ")
     sign_in(run)
     assert run.wait_exit(30) == 0
     assert calls(backoffice)[-1] == ("bosluk", "a b")
@@ -343,10 +320,10 @@ def test_blank_user_name_is_sent_empty_and_password_blanks_are_trimmed(session, 
 
 def test_the_remembered_sign_in_follows_every_answer(session, service, backoffice, launcher, browsers):
     remember = session.host_path(REMEMBER)
-    run = start_ready(launcher)
-    type_credentials(run, "ali", "yanlis")
+    run = launcher.start_ready()
+    run.type_credentials("ali", "yanlis")
     # With the box ticked the refused sign-in writes the file anew.
-    run.click(control_at(run, CHB_HATIRLA))
+    run.click(run.control(CHB_HATIRLA))
     wait_until(lambda: remember.is_file(), 10, what="the remember-me file")
     remember.unlink()
     sign_in(run)
@@ -356,8 +333,8 @@ def test_the_remembered_sign_in_follows_every_answer(session, service, backoffic
     assert record.endswith("|ali|yanlis|"), record
 
     # With the box clear the next answer deletes it.
-    run.click(control_at(run, CHB_HATIRLA))
-    wait_until(lambda: control_at(run, CHB_HATIRLA)["checked"] == 0, 10, what="the box to be clear")
+    run.click(run.control(CHB_HATIRLA))
+    wait_until(lambda: run.control(CHB_HATIRLA)["checked"] == 0, 10, what="the box to be clear")
     remember.write_bytes(b"left by someone")
     sign_in(run)
     expect_message(run, "Girişte Hata Oluştu : Şifre hatalı")

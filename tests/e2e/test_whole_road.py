@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 from config_service import Reply, read_settings
-from harness import CAPTION, ROOT, wait_until
+from harness import CAPTION, CONTROL_IDS, ROOT, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be
@@ -26,13 +26,9 @@ REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 WARNING = "Dikkat...!!!"
 REFUSED = "Girişte Hata Oluştu : "
 
-# The login window's controls, by their place in the client area.
-EDIT_KULADI = (296, 318)
-EDIT_SIFRE = (296, 352)
-CHB_HATIRLA = (296, 400)
-RB_CHROME = (216, 80)
-RB_MOZILLA = (352, 80)
-BTN_GIRIS = (184, 440)
+# The login window's controls.
+EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA, RB_CHROME, RB_MOZILLA, BTN_GIRIS = (
+    CONTROL_IDS[n] for n in ("EDIT_KULADI", "EDIT_SIFRE", "CHB_HATIRLA", "RB_CHROME", "RB_MOZILLA", "BTN_GIRIS"))
 
 SETTINGS = read_settings()
 
@@ -105,25 +101,14 @@ def recorded(host_exe, timeout=20):
 
 
 # The window ----------------------------------------------------------------
-def control_at(run, place):
-    window = run.main_window()
-    for c in window["controls"]:
-        if (c["rect"]["x"], c["rect"]["y"]) == place:
-            return c
-    raise AssertionError(f"no control at {place}")
 
 
-def start_ready(run, clean=True, extra_files=None):
-    run.start(clean=clean, extra_files=extra_files)
-    run.wait_for_window(CAPTION)
-    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
-    return run
 
 
 def type_into(run, place, text):
-    run.click(control_at(run, place))
+    run.click(run.control(place))
     run.type_text(text)
-    wait_until(lambda: control_at(run, place)["text"] == text, 10, what=f"{text!r} to arrive")
+    wait_until(lambda: run.control(place)["text"] == text, 10, what=f"{text!r} to arrive")
 
 
 def fill_in(run, user, password):
@@ -132,9 +117,9 @@ def fill_in(run, user, password):
 
 
 def clear(run, place):
-    run.click(control_at(run, place))
-    run.key("End", *(["BackSpace"] * (len(control_at(run, place)["text"]) + 1)))
-    wait_until(lambda: control_at(run, place)["text"] == "", 10, what="the box to be empty")
+    run.click(run.control(place))
+    run.key("End", *(["BackSpace"] * (len(run.control(place)["text"]) + 1)))
+    wait_until(lambda: run.control(place)["text"] == "", 10, what="the box to be empty")
 
 
 def focus_place(run):
@@ -166,16 +151,16 @@ def portal_session(argv_tail, browser):
 ], ids=["chrome", "firefox", "turkish-letters"])
 def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_office, browsers, launcher,
                                                        browser, user, password):
-    start_ready(launcher)
+    launcher.start_ready()
     launcher.screenshot(f"road-login-window-{browser}")
     # The startup's requests in their order: version, connection, web base.
     assert [r.resource for r in road.requests] == ["version", "connection", "webbase"]
 
     fill_in(launcher, user, password)
     if browser == "firefox":
-        launcher.click(control_at(launcher, RB_MOZILLA))
-        wait_until(lambda: control_at(launcher, RB_MOZILLA)["checked"] == 1, 10, what="Firefox chosen")
-    launcher.click(control_at(launcher, BTN_GIRIS))
+        launcher.click(launcher.control(RB_MOZILLA))
+        wait_until(lambda: launcher.control(RB_MOZILLA)["checked"] == 1, 10, what="Firefox chosen")
+    launcher.click(launcher.control(BTN_GIRIS))
 
     assert launcher.wait_exit() == 0
     record = recorded(browsers[browser])
@@ -194,10 +179,10 @@ def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_offic
 ], ids=["wrong-password", "unknown-user", "disabled-user"])
 def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, back_office, browsers, launcher,
                                                               user, password, reason):
-    start_ready(launcher)
+    launcher.start_ready()
     sessions_before = back_office.session_count()
     fill_in(launcher, user, password)
-    launcher.click(control_at(launcher, BTN_GIRIS))
+    launcher.click(launcher.control(BTN_GIRIS))
 
     box = shot_box(launcher, f"road-refused-{user}")
     assert (box["caption"], box["box_text"], box["icon"]) == ("Tovira B2b", REFUSED + reason, "none")
@@ -210,14 +195,14 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
     clear(launcher, EDIT_KULADI)
     clear(launcher, EDIT_SIFRE)
     fill_in(launcher, "demo", "demo123")
-    launcher.click(control_at(launcher, BTN_GIRIS))
+    launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
     assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
 
 
 def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, browsers, launcher):
     """Enter moves from field to field and, on the browser choice, signs in."""
-    start_ready(launcher)
+    launcher.start_ready()
     wait_until(lambda: focus_place(launcher) == EDIT_KULADI, 10, what="focus in the user name")
     launcher.type_text("demo")
     launcher.key("Return")
@@ -228,7 +213,7 @@ def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_offi
     assert launcher.is_running()  # Enter in the password box does not sign in
     launcher.key("Return")
     wait_until(lambda: focus_place(launcher) == RB_CHROME, 10, what="focus on the browser choice")
-    assert control_at(launcher, CHB_HATIRLA)["checked"] == 0
+    assert launcher.control(CHB_HATIRLA)["checked"] == 0
     launcher.key("Return")
 
     assert launcher.wait_exit() == 0
@@ -236,21 +221,21 @@ def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_offi
 
 
 def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back_office, browsers, launcher):
-    first = start_ready(launcher)
+    first = launcher.start_ready()
     fill_in(first, "gülşen", "Şeker.2016")
-    first.click(control_at(first, CHB_HATIRLA))
-    wait_until(lambda: control_at(first, CHB_HATIRLA)["checked"] == 1, 10, what="the box to be ticked")
-    first.click(control_at(first, RB_MOZILLA))
-    first.click(control_at(first, BTN_GIRIS))
+    first.click(first.control(CHB_HATIRLA))
+    wait_until(lambda: first.control(CHB_HATIRLA)["checked"] == 1, 10, what="the box to be ticked")
+    first.click(first.control(RB_MOZILLA))
+    first.click(first.control(BTN_GIRIS))
     assert first.wait_exit() == 0
     assert back_office.owner_of(portal_session(recorded(browsers["firefox"])["argv"][1:], "firefox")) == "gülşen"
     assert session.host_path(REMEMBER_FILE).is_file()
     Path(str(browsers["firefox"]) + ".json").unlink()
 
-    second = start_ready(launcher.new(), clean=False)
-    assert control_at(second, EDIT_KULADI)["text"] == "gülşen"
-    assert control_at(second, EDIT_SIFRE)["text"] == "Şeker.2016"
-    assert control_at(second, CHB_HATIRLA)["checked"] == 1
+    second = launcher.new().start_ready(clean=False)
+    assert second.control(EDIT_KULADI)["text"] == "gülşen"
+    assert second.control(EDIT_SIFRE)["text"] == "Şeker.2016"
+    assert second.control(CHB_HATIRLA)["checked"] == 1
     wait_until(lambda: focus_place(second) == RB_CHROME, 10, what="focus on the browser choice")
     second.screenshot("road-login-window-remembered")
     second.key("Return")
@@ -297,9 +282,9 @@ def test_each_startup_failure_shows_its_warning_and_ends(session, road, back_off
 
 def test_a_failed_version_request_is_silent_and_the_road_goes_on(road, back_office, browsers, launcher):
     road.replies["version"] = Reply(status=500, body=b"down")
-    start_ready(launcher)
+    launcher.start_ready()
     assert [r.resource for r in road.requests] == ["version", "connection", "webbase"]
     fill_in(launcher, "demo", "demo123")
-    launcher.click(control_at(launcher, BTN_GIRIS))
+    launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
     assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"

@@ -134,6 +134,17 @@ std::wstring BaseName(const std::wstring& path) {
   return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// A top-down 32-bit DIB section of w x h pixels.
+HBITMAP TopDownDib(HDC dc, int w, int h, void** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  return CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 // The screen pixels of a rectangle (screen coordinates), as 32-bit BGRX.
 std::vector<DWORD> Grab(const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -141,14 +152,8 @@ std::vector<DWORD> Grab(const RECT& r) {
   if (w <= 0 || h <= 0) return px;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp = TopDownDib(mem, w, h, &bits);
   HGDIOBJ old = SelectObject(mem, bmp);
   BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   GdiFlush();
@@ -165,14 +170,8 @@ std::vector<DWORD> Reference(LPCWSTR id, int w, int h, COLORREF back) {
   std::vector<DWORD> px(static_cast<size_t>(w) * h);
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bmp = TopDownDib(mem, w, h, &bits);
   HGDIOBJ old = SelectObject(mem, bmp);
   RECT all{0, 0, w, h};
   HBRUSH brush = CreateSolidBrush(back);
