@@ -126,8 +126,8 @@ def browsers(session):
 
 def choose(run, browser):
     run.click(run.control(RB_MOZILLA if browser == "firefox" else RB_CHROME))
-    place = RB_MOZILLA if browser == "firefox" else RB_CHROME
-    wait_until(lambda: run.control(place)["checked"] == 1, 10, what=f"{browser} to be chosen")
+    choice = RB_MOZILLA if browser == "firefox" else RB_CHROME
+    wait_until(lambda: run.control(choice)["checked"] == 1, 10, what=f"{browser} to be chosen")
 
 
 def sign_in(run):

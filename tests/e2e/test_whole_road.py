@@ -105,10 +105,10 @@ def recorded(host_exe, timeout=20):
 
 
 
-def type_into(run, place, text):
-    run.click(run.control(place))
+def type_into(run, control_id, text):
+    run.click(run.control(control_id))
     run.type_text(text)
-    wait_until(lambda: run.control(place)["text"] == text, 10, what=f"{text!r} to arrive")
+    wait_until(lambda: run.control(control_id)["text"] == text, 10, what=f"{text!r} to arrive")
 
 
 def fill_in(run, user, password):
@@ -116,15 +116,15 @@ def fill_in(run, user, password):
     type_into(run, EDIT_SIFRE, password)
 
 
-def clear(run, place):
-    run.click(run.control(place))
-    run.key("End", *(["BackSpace"] * (len(run.control(place)["text"]) + 1)))
-    wait_until(lambda: run.control(place)["text"] == "", 10, what="the box to be empty")
+def clear(run, control_id):
+    run.click(run.control(control_id))
+    run.key("End", *(["BackSpace"] * (len(run.control(control_id)["text"]) + 1)))
+    wait_until(lambda: run.control(control_id)["text"] == "", 10, what="the box to be empty")
 
 
-def focus_place(run):
+def focused_id(run):
     f = run.focused()
-    return (f["rect"]["x"], f["rect"]["y"]) if f else None
+    return f["id"] if f else None
 
 
 def shot_box(run, name, caption=None):
@@ -203,16 +203,16 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
 def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, browsers, launcher):
     """Enter moves from field to field and, on the browser choice, signs in."""
     launcher.start_ready()
-    wait_until(lambda: focus_place(launcher) == EDIT_KULADI, 10, what="focus in the user name")
+    wait_until(lambda: focused_id(launcher) == EDIT_KULADI, 10, what="focus in the user name")
     launcher.type_text("demo")
     launcher.key("Return")
-    wait_until(lambda: focus_place(launcher) == EDIT_SIFRE, 10, what="focus in the password")
+    wait_until(lambda: focused_id(launcher) == EDIT_SIFRE, 10, what="focus in the password")
     launcher.type_text("demo123")
     launcher.key("Return")
-    wait_until(lambda: focus_place(launcher) == CHB_HATIRLA, 10, what="focus on Beni Hatırla")
+    wait_until(lambda: focused_id(launcher) == CHB_HATIRLA, 10, what="focus on Beni Hatırla")
     assert launcher.is_running()  # Enter in the password box does not sign in
     launcher.key("Return")
-    wait_until(lambda: focus_place(launcher) == RB_CHROME, 10, what="focus on the browser choice")
+    wait_until(lambda: focused_id(launcher) == RB_CHROME, 10, what="focus on the browser choice")
     assert launcher.control(CHB_HATIRLA)["checked"] == 0
     launcher.key("Return")
 
@@ -236,7 +236,7 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
     assert second.control(EDIT_KULADI)["text"] == "gülşen"
     assert second.control(EDIT_SIFRE)["text"] == "Şeker.2016"
     assert second.control(CHB_HATIRLA)["checked"] == 1
-    wait_until(lambda: focus_place(second) == RB_CHROME, 10, what="focus on the browser choice")
+    wait_until(lambda: focused_id(second) == RB_CHROME, 10, what="focus on the browser choice")
     second.screenshot("road-login-window-remembered")
     second.key("Return")
 
