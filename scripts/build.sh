@@ -14,7 +14,14 @@ cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
+  # The test exe's service port is part of its settings: a free one for each
+  # build (or TOVIRA_TEST_PORT), so that two runs on one machine never meet.
+  port="${TOVIRA_TEST_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}"
+  mkdir -p "$root/build"
+  sed "s/127\.0\.0\.1:18099/127.0.0.1:$port/" "$root/tests/e2e/test-settings.ini" > "$root/build/test-settings.ini.new"
+  cmp -s "$root/build/test-settings.ini.new" "$root/build/test-settings.ini" 2>/dev/null \
+    && rm "$root/build/test-settings.ini.new" || mv "$root/build/test-settings.ini.new" "$root/build/test-settings.ini"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/tests/e2e/test-settings.ini" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

@@ -11,9 +11,11 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-# A developer running the suite beside another run builds an exe of their own
-# with another port and points TOVIRA_TEST_SETTINGS at its settings file.
-SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS", Path(__file__).with_name("test-settings.ini")))
+# scripts/build.sh writes the test exe's settings with a port of its run's own
+# into build/test-settings.ini; TOVIRA_TEST_SETTINGS names another file.
+_BUILT = Path(__file__).resolve().parents[2] / "build" / "test-settings.ini"
+SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS")
+                or (_BUILT if _BUILT.is_file() else Path(__file__).with_name("test-settings.ini")))
 
 
 def read_settings(path=SETTINGS):

@@ -17,7 +17,8 @@ from harness import CAPTION, CONTROL_IDS, ROOT, wait_until
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be
 # lost, so the web base is written in a form that arrives whole.
-WEB_BASE = "HTTP://127.0.0.1:18099/B2B"
+SETTINGS = read_settings()
+WEB_BASE = "HTTP://" + SETTINGS["VersionUrl"].split("/")[2] + "/B2B"
 CHROME = r"C:\Program Files\Google\Chrome\Application\chrome.exe"
 FIREFOX = r"C:\Program Files\Mozilla Firefox\Firefox.exe"
 UPDATER = "ToviraB2bTm.exe"
@@ -30,7 +31,6 @@ REFUSED = "Girişte Hata Oluştu : "
 EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA, RB_CHROME, RB_MOZILLA, BTN_GIRIS = (
     CONTROL_IDS[n] for n in ("EDIT_KULADI", "EDIT_SIFRE", "CHB_HATIRLA", "RB_CHROME", "RB_MOZILLA", "BTN_GIRIS"))
 
-SETTINGS = read_settings()
 
 
 # The back office -----------------------------------------------------------
