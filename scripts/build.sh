@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 settings="$(realpath "${1:-$root/config/demo.ini}")"
-jobs="$(nproc)"
+jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -14,14 +14,16 @@ cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
-  # The test exe's service port is part of its settings: a free one for each
-  # build (or TOVIRA_TEST_PORT), so that two runs on one machine never meet.
-  port="${TOVIRA_TEST_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}"
+  # The test exe's service port is part of its settings: one for each build
+  # (or TOVIRA_TEST_PORT) and one for each copy that a parallel test worker
+  # runs, so that no two runs or workers on one machine meet.
+  source "$root/tests/support/workers.sh"
   mkdir -p "$root/build"
-  sed "s/127\.0\.0\.1:18099/127.0.0.1:$port/" "$root/tests/e2e/test-settings.ini" > "$root/build/test-settings.ini.new"
-  cmp -s "$root/build/test-settings.ini.new" "$root/build/test-settings.ini" 2>/dev/null \
-    && rm "$root/build/test-settings.ini.new" || mv "$root/build/test-settings.ini.new" "$root/build/test-settings.ini"
+  workers="$(tovira_test_workers)"
+  worker_settings="$(/usr/bin/python3 "$root/tests/support/test_settings.py" \
+                     "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
+        -DTOVIRA_WORKER_SETTINGS="$worker_settings" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

@@ -5,6 +5,8 @@
 # own Xvfb and says how to watch it. Ctrl-C, or closing the launcher, stops
 # everything it started.
 #
+# TOVIRA_DEMO_PORT=<port> moves the configuration service (and the
+# launcher's settings with it) off 18080, without touching config/demo.ini.
 # Developer knobs: TOVIRA_DEMO_NO_BUILD=1 skips installing and building;
 # TOVIRA_DEMO_NATIVE_DIR / TOVIRA_DEMO_WIN32_DIR name other build folders.
 set -euo pipefail
@@ -54,6 +56,13 @@ port_busy() {
 
 # 1. Packages and the build.
 mkdir -p "$state"
+if [ -n "${TOVIRA_DEMO_PORT:-}" ]; then
+  [[ "$TOVIRA_DEMO_PORT" =~ ^[0-9]+$ ]] && [ "$TOVIRA_DEMO_PORT" -ge 1 ] && [ "$TOVIRA_DEMO_PORT" -le 65535 ] ||
+    die "TOVIRA_DEMO_PORT must be a port number (1-65535), not '$TOVIRA_DEMO_PORT'"
+  # The demo's settings with the other port, kept beside the demo's state.
+  sed "s|127\.0\.0\.1:18080/|127.0.0.1:$TOVIRA_DEMO_PORT/|" "$settings" >"$state/demo.ini"
+  settings="$state/demo.ini"
+fi
 if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
   say "installing what is missing (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
@@ -64,9 +73,12 @@ if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends chromium >/dev/null ||
       say "chromium could not be installed; the portal page's text will be printed instead"
   fi
-  say "building the launcher with config/demo.ini"
-  TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$state/build.log" 2>&1 ||
-    { tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"; }
+  say "building the launcher with ${settings#"$root/"} (the first build takes about a minute)"
+  # The whole log goes to build.log; each finished part shows here.
+  if ! TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" 2>&1 | tee "$state/build.log" |
+      sed -un 's/^\[ *\([0-9]*\)%\] Built target \(.*\)/[demo]   \1% built: \2/p' >&2; then
+    tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"
+  fi
 fi
 exe="$win32/ToviraB2b.exe"
 standin="$win32/demo/wine/browser_standin.exe"
@@ -76,7 +88,7 @@ for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run w
 for log in xvfb backoffice wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
 if port_busy "${port:-80}"; then
-  die "port ${port:-80} is in use: is another demo (or something else) running there?"
+  die "port ${port:-80} is in use: is another demo (or something else) running there? Another port: TOVIRA_DEMO_PORT=18090 $0"
 fi
 
 # 2. The display: the user's, or an Xvfb of our own.
@@ -91,6 +103,12 @@ else
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $state/xvfb.log)"
   own_display="$DISPLAY"
+  # A window manager, as a desk has: title bars, and message boxes that take
+  # the keyboard focus.
+  if command -v openbox >/dev/null; then
+    start_group "$state/xvfb.log" openbox --sm-disable
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+  fi
 fi
 
 # 3. The back office: database, configuration service, browser bridge.
@@ -106,7 +124,7 @@ say "configuration service on 127.0.0.1:$port"
 
 spool="$state/spool"
 rm -f "$state/portal-opened"
-start_group - "$python" "$root/demo/browser_bridge.py" "$spool" "$state/portal-opened"
+start_group - "$python" "$root/demo/browser_bridge.py" --profile "$state/browser" "$spool" "$state/portal-opened"
 
 # 4. The Wine prefix with the browser stand-ins and the launcher.
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

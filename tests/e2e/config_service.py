@@ -11,11 +11,24 @@ import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
-# scripts/build.sh writes the test exe's settings with a port of its run's own
-# into build/test-settings.ini; TOVIRA_TEST_SETTINGS names another file.
-_BUILT = Path(__file__).resolve().parents[2] / "build" / "test-settings.ini"
-SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS")
-                or (_BUILT if _BUILT.is_file() else Path(__file__).with_name("test-settings.ini")))
+from harness import worker_index
+
+
+def _settings_file():
+    """scripts/build.sh writes the test exe's settings with a port of its own
+    into build/test-settings.ini, and those of each worker's copy into
+    build/test-settings-<n>.ini; TOVIRA_TEST_SETTINGS names another file."""
+    if os.environ.get("TOVIRA_TEST_SETTINGS"):
+        return Path(os.environ["TOVIRA_TEST_SETTINGS"])
+    build = Path(__file__).resolve().parents[2] / "build"
+    n = worker_index()
+    if n:
+        return build / f"test-settings-{n}.ini"
+    built = build / "test-settings.ini"
+    return built if built.is_file() else Path(__file__).with_name("test-settings.ini")
+
+
+SETTINGS = _settings_file()
 
 
 def read_settings(path=SETTINGS):
@@ -44,15 +57,26 @@ class Reply:
     raw: bytes = None       # sent as it stands instead of an answer, then the line is closed
 
 
-@dataclass
 class Request:
-    resource: str   # "version", "connection", "webbase" or "other"
-    raw: bytes      # the request line and headers as received
-    line: str
-    headers: list
-    target: str
-    extra: bytes = b""      # whatever arrived after the headers (a body, if one was sent)
-    at: float = 0.0         # time.monotonic() when the request was complete
+    """One request as it arrived: resource ("version", "connection", "webbase"
+    or "other"), raw (the request line and headers), line, headers, target,
+    at (time.monotonic() when the head was complete) and extra."""
+
+    def __init__(self, resource, raw, line, headers, target, extra=b"", at=0.0):
+        self.resource, self.raw, self.line, self.headers, self.target = resource, raw, line, headers, target
+        self.at = at
+        self._extra = extra
+        self.closed = threading.Event()  # set once the client has closed its end (or the wait gave up)
+
+    @property
+    def extra(self) -> bytes:
+        """Whatever the client sent after the head until it closed the line (a
+        body, if one was sent); waits for that close."""
+        self.closed.wait(15)
+        return self._extra
+
+    def __repr__(self):
+        return f"Request({self.resource!r}, {self.line!r})"
 
 
 class ConfigService:
@@ -95,10 +119,15 @@ class ConfigService:
 
     # Server --------------------------------------------------------------
     def start(self):
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind(("127.0.0.1", self.port))
-        self._sock.listen(16)
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            sock.bind(("127.0.0.1", self.port))
+            sock.listen(16)
+        except OSError:
+            sock.close()
+            raise
+        self._sock = sock
         self._sock.settimeout(0.2)
         t = threading.Thread(target=self._serve, daemon=True)
         t.start()
@@ -141,6 +170,7 @@ class ConfigService:
     def _handle(self, conn):
         conn.settimeout(10)
         data = b""
+        request = None
         try:
             while b"\r\n\r\n" not in data:
                 chunk = conn.recv(4096)
@@ -148,18 +178,6 @@ class ConfigService:
                     return
                 data += chunk
             raw = data[: data.index(b"\r\n\r\n") + 4]
-            # A body would follow at once; a short wait catches it.
-            conn.settimeout(0.2)
-            extra = data[len(raw):]
-            try:
-                while True:
-                    chunk = conn.recv(4096)
-                    if not chunk:
-                        break
-                    extra += chunk
-            except (socket.timeout, OSError):
-                pass
-            conn.settimeout(10)
             lines = raw.decode("latin-1").split("\r\n")
             line = lines[0]
             headers = []
@@ -169,28 +187,44 @@ class ConfigService:
                     headers.append((name.strip(), value.strip()))
             target = line.split(" ")[1] if " " in line else ""
             resource = self._resource(target)
+            request = Request(resource, raw, line, headers, target, data[len(raw):], time.monotonic())
             with self._lock:
-                self.requests.append(Request(resource, raw, line, headers, target, extra, time.monotonic()))
+                self.requests.append(request)
                 reply = self.replies.get(resource, Reply(status=404, body=b"not found"))
             if reply.hang:
+                request.closed.set()
                 self._stop.wait(60)
                 return
             if reply.delay:
                 time.sleep(reply.delay)
             if reply.raw is not None:
                 conn.sendall(reply.raw)
-                return
-            reason = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
-                      304: "Not Modified", 404: "Not Found", 500: "Internal Server Error"}.get(reply.status, "Status")
-            head = [f"HTTP/1.1 {reply.status} {reason}"]
-            names = {n.lower() for n, _ in reply.headers}
-            head += [f"{n}: {v}" for n, v in reply.headers]
-            if "content-length" not in names and reply.status not in (204, 304):
-                head.append(f"Content-Length: {len(reply.body)}")
-            head.append("Connection: close")
-            conn.sendall(("\r\n".join(head) + "\r\n\r\n").encode("latin-1") +
-                         (b"" if reply.status in (204, 304) else reply.body))
+            else:
+                conn.sendall(self._answer(reply))
+            # The answer is complete: the client reads it, then closes its
+            # end. Whatever it sent after its head arrives before that close.
+            conn.shutdown(socket.SHUT_WR)
+            while True:
+                chunk = conn.recv(4096)
+                if not chunk:
+                    break
+                request._extra += chunk
         except OSError:
             pass
         finally:
+            if request:
+                request.closed.set()
             conn.close()
+
+    @staticmethod
+    def _answer(reply):
+        reason = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
+                  304: "Not Modified", 404: "Not Found", 500: "Internal Server Error"}.get(reply.status, "Status")
+        head = [f"HTTP/1.1 {reply.status} {reason}"]
+        names = {n.lower() for n, _ in reply.headers}
+        head += [f"{n}: {v}" for n, v in reply.headers]
+        if "content-length" not in names and reply.status not in (204, 304):
+            head.append(f"Content-Length: {len(reply.body)}")
+        head.append("Connection: close")
+        return (("\r\n".join(head) + "\r\n\r\n").encode("latin-1") +
+                (b"" if reply.status in (204, 304) else reply.body))

@@ -3,11 +3,10 @@ PostgreSQL holding a sign-in function with a few users, and recording
 programs standing in for the browsers at their candidate paths."""
 import json
 import shutil
-import subprocess
 
 import pytest
 
-from harness import CAPTION, CONTROL_IDS, wait_until
+from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, Recorder, psql, wait_until
 
 # The launcher trims the web base's reply before unscrambling it: this one
 # has no byte at either end that the test key turns into a blank or control.
@@ -17,12 +16,7 @@ USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
-CANDIDATES = {
-    ("chrome", 1): r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe",
-    ("chrome", 2): r"C:\Program Files\Google\Chrome\Application\chrome.exe",
-    ("firefox", 1): r"C:\Program Files (x86)\Mozilla Firefox\Firefox.exe",
-    ("firefox", 2): r"C:\Program Files\Mozilla Firefox\Firefox.exe",
-}
+CANDIDATES = BROWSER_PATHS
 
 # The login window's controls.
 EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA, RB_CHROME, RB_MOZILLA, BTN_GIRIS = (
@@ -54,39 +48,30 @@ TRUNCATE signin_calls;
 """
 
 
-DATABASE = "signin_e2e"
-
-
-def psql(postgres, sql, db=DATABASE):
-    return subprocess.run(["psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
-                           "-p", str(postgres["port"]), "-U", postgres["user"], "-d", db, "-c", sql],
-                          check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60
-                          ).stdout.decode("utf-8")
-
-
 @pytest.fixture(scope="module")
 def signin_database(postgres):
     """A database of its own, so the function here never meets the demo's."""
-    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE}", db=postgres["db"])
-    psql(postgres, f"CREATE DATABASE {DATABASE}", db=postgres["db"])
-    yield postgres
-    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE} WITH (FORCE)", db=postgres["db"])
+    own = dict(postgres, db=postgres["db"] + "_signin")
+    psql(postgres, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}"')
+    psql(postgres, "-c", f'CREATE DATABASE "{own["db"]}"')
+    yield own
+    psql(postgres, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
 
 
 @pytest.fixture
 def backoffice(signin_database, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
     pg = signin_database
-    psql(pg, SIGNIN_SQL)
+    psql(pg, "-c", SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                    f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
+                    f"Database={pg['db']};Uid={pg['user']};", WEB_BASE)
     scrambled = service.scrambled(WEB_BASE)
     assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
     return pg
 
 
 def calls(postgres):
-    out = psql(postgres, "SELECT json_agg(json_build_array(kuladi, sifre) ORDER BY n) FROM signin_calls")
+    out = psql(postgres, "-c", "SELECT json_agg(json_build_array(kuladi, sifre) ORDER BY n) FROM signin_calls")
     return [tuple(x) for x in json.loads(out.strip() or "null") or []]
 
 
@@ -95,22 +80,17 @@ def browsers(session):
     """Places recording programs at candidate paths: browsers.place("chrome", 2)."""
     class Browsers:
         def place(self, browser, tried):
-            target = session.host_path(CANDIDATES[(browser, tried)])
-            target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(session.tools / "recorder.exe", target)
+            session.place_browser(browser, tried)
 
         def record(self, browser, tried):
-            path = session.host_path(CANDIDATES[(browser, tried)] + ".json")
-            return json.loads(path.read_text(encoding="utf-8")) if path.is_file() else None
+            return Recorder(session, CANDIDATES[(browser, tried)]).record()
 
         def records(self):
             return {k: self.record(*k) for k in CANDIDATES if self.record(*k) is not None}
 
         def clear(self):
             for path in CANDIDATES.values():
-                host = session.host_path(path)
-                host.unlink(missing_ok=True)
-                host.with_name(host.name + ".json").unlink(missing_ok=True)
+                Recorder(session, path).remove()
 
     b = Browsers()
     b.clear()
@@ -282,7 +262,7 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
                                                                          browsers):
     browsers.place("chrome", 1)
     run = launcher.start_ready()
-    psql(backoffice, "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
+    psql(backoffice, "-c", "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
     try:
         run.type_credentials("ali", "gizli")
         sign_in(run)
@@ -293,7 +273,7 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
         run.press_ok(box)
         assert run.is_running() and run.main_window() is not None
     finally:
-        psql(backoffice, "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
+        psql(backoffice, "-c", "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
     # The failed run's data set is closed by the next one.
     sign_in(run)
     assert run.wait_exit(30) == 0
