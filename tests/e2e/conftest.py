@@ -94,7 +94,8 @@ def launcher(session):
         yield first
     finally:
         for run in runs:
-            run.kill()
+            run.kill(wait=False)
+        first.kill()
         session.remove_placed()
         # Leave no launcher behind for the next test (the single-copy lock).
         wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),

@@ -521,10 +521,14 @@ class Launcher:
         except subprocess.TimeoutExpired:
             raise HarnessError(f"launcher still running after {timeout}s")
 
-    def kill(self):
+    def kill(self, wait=True):
+        """Ends the run if it still goes; with wait, until no launcher window
+        is left (of any run: end every run first, then wait once)."""
         if self.is_running():
             self.proc.kill()
             self.proc.wait(10)
+        if not wait:
+            return
         # Wine ends the Windows process a moment after the loader dies.
         try:
             wait_until(lambda: not self.inspect(), 10, what="launcher windows to go")
