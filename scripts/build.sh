@@ -2,6 +2,8 @@
 # Builds the native build (logic and unit tests), the Windows exe with the
 # given settings (default config/demo.ini) and the exe the Wine tests run.
 # Usage: scripts/build.sh [settings.ini]
+# TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
+# the test exe (the demo needs neither).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 settings="$(realpath "${1:-$root/config/demo.ini}")"
@@ -10,13 +12,15 @@ toolchain="$root/cmake/mingw-i686.cmake"
 
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build/native" -j"$jobs"
-# The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# built by clang with the coverage libFuzzer needs, and the fuzz targets.
-sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
-cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
-cmake --build "$root/build/native-asan" -j"$jobs"
+if [ "${TOVIRA_SKIP_SANITIZERS:-}" != 1 ]; then
+  # The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+  # built by clang with the coverage libFuzzer needs, and the fuzz targets.
+  sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+  cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
+  cmake --build "$root/build/native-asan" -j"$jobs"
+fi
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"

@@ -31,7 +31,14 @@ cleanup() {
   fi
   local g
   for g in "${groups[@]}"; do kill -TERM -- "-$g" 2>/dev/null || true; done
-  sleep 0.5
+  # Up to 5 s for them to end; what is left then is killed.
+  local i alive
+  for i in $(seq 50); do
+    alive=0
+    for g in "${groups[@]}"; do kill -0 -- "-$g" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
   for g in "${groups[@]}"; do kill -KILL -- "-$g" 2>/dev/null || true; done
   if declare -F demo_db_stop >/dev/null; then demo_db_stop; fi
   say "stopped; nothing of the demo is running"
@@ -75,7 +82,7 @@ if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
   fi
   say "building the launcher with ${settings#"$root/"} (the first build takes about a minute)"
   # The whole log goes to build.log; each finished part shows here.
-  if ! TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" 2>&1 | tee "$state/build.log" |
+  if ! TOVIRA_SKIP_TEST_EXE=1 TOVIRA_SKIP_SANITIZERS=1 "$root/scripts/build.sh" "$settings" 2>&1 | tee "$state/build.log" |
       sed -un 's/^\[ *\([0-9]*\)%\] Built target \(.*\)/[demo]   \1% built: \2/p' >&2; then
     tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"
   fi

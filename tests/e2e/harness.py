@@ -141,6 +141,7 @@ class WineSession:
     def start(self):
         self._start_xvfb()
         self._start_window_manager()
+        self._map_turkish_letters()
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{self.display}")
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -218,6 +219,25 @@ class WineSession:
             return b"window id" in out
 
         wait_until(managed, 30, interval=0.05, what="the window manager")
+
+    # Lower and upper case on one key each, as a Turkish keyboard has them.
+    TURKISH_KEYS = [("gbreve", "Gbreve"), ("udiaeresis", "Udiaeresis"), ("scedilla", "Scedilla"),
+                    ("idotless", "Iabovedot"), ("odiaeresis", "Odiaeresis"), ("ccedilla", "Ccedilla")]
+
+    def _map_turkish_letters(self):
+        """Puts the Turkish letters on spare keys before any program starts.
+        xdotool would otherwise remap a spare key for each such letter while
+        it types, and a busy Wine can read the map back after xdotool has
+        already put it back, and so see another letter."""
+        env = dict(os.environ, DISPLAY=f":{self.display}")
+        table = subprocess.run(["xmodmap", "-pke"], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               check=True, timeout=30).stdout.decode()
+        spare = [int(m) for m in re.findall(r"^keycode\s+(\d+) =\s*$", table, re.M)]
+        if len(spare) < len(self.TURKISH_KEYS):
+            raise HarnessError("no spare keys on the display for the Turkish letters")
+        lines = [f"keycode {code} = {lower} {upper}" for code, (lower, upper) in zip(spare, self.TURKISH_KEYS)]
+        subprocess.run(["xmodmap", "-"], env=env, input="\n".join(lines).encode(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
     def _run(self, cmd, timeout, cwd=None):
         with open(self.logs / "wine-stderr.log", "ab") as err:
@@ -470,8 +490,9 @@ class Launcher:
     def _focus_x(self):
         """Gives the X input focus to the launcher's foreground window.
 
-        Without a window manager nobody sets the X focus, and keys would go to
-        whatever lies under the pointer. Wine turns the X focus into the
+        The window manager focuses a window when it appears; this keeps keys
+        going to the launcher when the focus was left elsewhere (a window that
+        has gone, another program's). Wine turns the X focus into the
         activation of the window it already considers active, so this changes
         nothing on the Windows side when the launcher is in front."""
         windows = self.inspect()
