@@ -7,8 +7,10 @@ file(GLOB TOVIRA_WIN_RESOURCES CONFIGURE_DEPENDS ui/*.rc)
 
 add_executable(ToviraB2b WIN32 ${TOVIRA_WIN_SOURCES} ${TOVIRA_WIN_RESOURCES})
 target_link_libraries(ToviraB2b PRIVATE tovira_settings tovira_core
-  winhttp crypt32 shell32 comctl32 ole32 windowscodecs gdi32 user32 odbc32 uuid)
+  winhttp crypt32 shell32 comctl32 gdi32 user32 odbc32)
 target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
+# Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
+target_link_options(ToviraB2b PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
 # Windows-side helper programs of the tests (inspection, recorders).
