@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 settings="$(realpath "${1:-$root/config/demo.ini}")"
-jobs="$(nproc)"
+jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
