@@ -1,6 +1,7 @@
 # Reads the build's settings file (INI, section [Degerler]) and generates the
 # source that holds them. The three addresses are written scrambled only.
 # A settings file that cannot be used stops the configure step.
+include("${CMAKE_CURRENT_LIST_DIR}/ScrambleKey.cmake")
 
 function(_tovira_fail key reason)
   message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${key}: ${reason}")
@@ -295,32 +296,12 @@ function(tovira_generate_settings outFile)
     _tovira_fail(ScrambleKey "is out of range 0..65535: ${S_ScrambleKey}")
   endif()
   math(EXPR high "(${key} >> 8) & 255")
-  # The request digits go on the wire scrambled and unencoded: each must
-  # scramble into a byte that may stand as it is in a request target.
-  set(forbidden 34 35 37 60 62 92 94 96 123 124 125)
-  foreach(digit RANGE 48 57)
-    math(EXPR b "${digit} ^ ${high}")
-    list(FIND forbidden ${b} at)
-    if(b LESS_EQUAL 32 OR b GREATER 126 OR NOT at EQUAL -1)
-      math(EXPR d "${digit} - 48")
-      _tovira_fail(ScrambleKey "scrambles the digit ${d} into byte ${b}, which cannot stand unescaped in an HTTP request target")
-    endif()
-  endforeach()
-
-  # Replies are trimmed before they are revealed: letters that scramble into
-  # a byte of 32 or less vanish from either end of a reply. Allowed, but worth
-  # a word, since such a key cuts the "h" off "http://".
-  set(lost "")
-  foreach(letter RANGE 65 122)
-    if(letter GREATER 90 AND letter LESS 97)
-      continue()
-    endif()
-    math(EXPR b "${letter} ^ ${high}")
-    if(b LESS_EQUAL 32)
-      string(ASCII ${letter} ch)
-      string(APPEND lost "${ch}")
-    endif()
-  endforeach()
+  tovira_scramble_key_refusal(${high} refusal)
+  if(NOT refusal STREQUAL "")
+    _tovira_fail(ScrambleKey "${refusal}")
+  endif()
+  # Allowed, but worth a word, since such a key cuts the "h" off "http://".
+  tovira_scramble_key_lost_letters(${high} lost)
   if(NOT lost STREQUAL "")
     message(WARNING "Settings file ${TOVIRA_SETTINGS}: ScrambleKey: the letters \"${lost}\" scramble into bytes of 32 or less; "
                     "at either end of a reply of the configuration service they are lost in trimming")
