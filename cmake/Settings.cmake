@@ -1,5 +1,6 @@
 # Reads the build's settings file (INI, section [Degerler]) and generates the
-# source that holds them. The three addresses are written scrambled only.
+# source that holds them. The three addresses and the updater's access word
+# are written scrambled only.
 # A settings file that cannot be used stops the configure step.
 include("${CMAKE_CURRENT_LIST_DIR}/ScrambleKey.cmake")
 
@@ -319,6 +320,28 @@ function(tovira_generate_settings outFile)
     _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${shown}")
   endif()
 
+  # Over plain HTTP the replies, the database password among them, cross the
+  # network only scrambled: allowed, as on the loopback, but worth a word.
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+    string(TOLOWER "${S_${key}}" address)
+    if(NOT address MATCHES "^http://([^/?#]*)")
+      continue()
+    endif()
+    string(REGEX REPLACE "^.*@" "" host "${CMAKE_MATCH_1}")
+    if(host MATCHES "^\\[([0-9a-f:.]*)\\]")
+      set(host "${CMAKE_MATCH_1}")
+    else()
+      string(REGEX REPLACE ":[0-9]*$" "" host "${host}")
+    endif()
+    if(host STREQUAL "localhost" OR host STREQUAL "::1" OR host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+      continue()
+    endif()
+    _tovira_shown("${host}" shown)
+    message(WARNING "Settings file ${TOVIRA_SETTINGS}: ${key}: is a plain http:// address outside the loopback (${shown}); "
+                    "the configuration service's replies, the database password among them, cross the network only "
+                    "scrambled. Move the service to https:// (see the README).")
+  endforeach()
+
   foreach(limit HttpConnectTimeout HttpRequestTimeout)
     if(NOT S_${limit}_SET)
       continue()
@@ -336,10 +359,10 @@ function(tovira_generate_settings outFile)
   math(EXPR connectMs "${S_HttpConnectTimeout} * 1000")
   math(EXPR requestMs "${S_HttpRequestTimeout} * 1000")
 
-  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl UpdaterAccessWord)
     _tovira_bytes_literal("${S_${key}}" ${high} L_${key})
   endforeach()
-  foreach(key FirmCode BuildStamp UpdaterAccessWord SignInProcedure SessionPage)
+  foreach(key FirmCode BuildStamp SignInProcedure SessionPage)
     _tovira_bytes_literal("${S_${key}}" 0 L_${key})
   endforeach()
 

@@ -46,6 +46,12 @@ set(cases
   "windows-1254 file keeps every byte|FirmCode = Brevanis|FirmCode = <80><81><9F><D0><FF>||Text(\"\\x80\\x81\\x9f\\xd0\\xff\", 5)"
   "byte order mark on a file that is not utf-8|[Degerler] && FirmCode = Brevanis|<EF><BB><BF>[Degerler] && FirmCode = <DE>|byte order mark but is not valid UTF-8"
   "utf-16 file|[Degerler]|<FF><FE>[Degerler]|the file is UTF-16"
+  # Plain HTTP is allowed, with a warning unless the host is the loopback.
+  "plain http outside the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No=|ConnectionInfoUrl = http://config.firm.example/a?No=|warning:ConnectionInfoUrl: is a plain http:// address outside the loopback (config.firm.example)"
+  "plain http with a user and a port|VersionUrl = http://127.0.0.1:1/c?No=|VersionUrl = HTTP://u:p@10.0.0.5:8080/c?No=|warning:VersionUrl: is a plain http:// address outside the loopback (10.0.0.5)"
+  "plain http on a host that starts like the loopback|WebBaseUrl = http://127.0.0.1:1/b?No=|WebBaseUrl = http://127.0.0.1.firm.example/b?No=|warning:WebBaseUrl: is a plain http://"
+  "plain http on the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No= && WebBaseUrl = http://127.0.0.1:1/b?No=|ConnectionInfoUrl = http://localhost:8080/a?No= && WebBaseUrl = http://[::1]:8080/b?No=|quiet:plain http://"
+  "https outside the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No=|ConnectionInfoUrl = https://config.firm.example/a?No=|quiet:plain http://"
   "shown in utf-8 when refused|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp_Giriş|SignInProcedure: is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): sp_Giriş"
 )
 
