@@ -227,6 +227,65 @@ function(_tovira_bytes_literal value xorByte out)
   set(${out} "Text(\"${literal}\", ${count})" PARENT_SCOPE)
 endfunction()
 
+# A Windows-1254 text as a resource script's wide string of UTF-16 escapes.
+function(_tovira_rc_wide text out)
+  string(HEX "${text}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(literal "")
+  foreach(pair IN LISTS bytes)
+    math(EXPR b "0x${pair}")
+    if(b LESS 128)
+      set(u ${b})
+    else()
+      set(u ${_TOVIRA_UNICODE_OF_${b}})
+    endif()
+    math(EXPR u "0x10000 + ${u}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${u}" 3 4 u)
+    string(APPEND literal "\\x${u}")
+  endforeach()
+  set(${out} "L\"${literal}\"" PARENT_SCOPE)
+endfunction()
+
+# The four numbers of the file's version from the build stamp: a date
+# YYYYMMDD gives YYYY,M,D,0; up to four dotted numbers are taken as they
+# are; any other stamp gives 0,0,0,0 (its text still stands in the strings).
+function(_tovira_version_numbers stamp out)
+  if(stamp MATCHES "^([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])$")
+    math(EXPR m "${CMAKE_MATCH_2}")
+    math(EXPR d "${CMAKE_MATCH_3}")
+    set(${out} "${CMAKE_MATCH_1},${m},${d},0" PARENT_SCOPE)
+    return()
+  endif()
+  if(stamp MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+    string(REPLACE "." ";" parts "${stamp}")
+    set(numbers "")
+    foreach(p IN LISTS parts)
+      string(LENGTH "${p}" n)
+      if(n GREATER 5)
+        set(numbers "")
+        break()
+      endif()
+      math(EXPR p "${p}")
+      if(p GREATER 65535)
+        set(numbers "")
+        break()
+      endif()
+      list(APPEND numbers ${p})
+    endforeach()
+    if(numbers)
+      list(LENGTH numbers n)
+      while(n LESS 4)
+        list(APPEND numbers 0)
+        math(EXPR n "${n} + 1")
+      endwhile()
+      string(REPLACE ";" "," numbers "${numbers}")
+      set(${out} "${numbers}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${out} "0,0,0,0" PARENT_SCOPE)
+endfunction()
+
 function(tovira_generate_settings outFile)
   if(NOT EXISTS "${TOVIRA_SETTINGS}")
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS} does not exist")
@@ -386,4 +445,46 @@ const THttpLimits HttpLimits{${connectMs}, ${requestMs}};
 ")
   file(COPY_FILE "${outFile}.tmp" "${outFile}" ONLY_IF_DIFFERENT)
   file(REMOVE "${outFile}.tmp")
+
+  # The exe's version resource, beside it: what Windows shows in the file's
+  # properties.
+  _tovira_version_numbers("${S_BuildStamp}" numbers)
+  _tovira_rc_wide("${S_BuildStamp}" R_BuildStamp)
+  _tovira_rc_wide("${S_FirmCode}" R_FirmCode)
+  get_filename_component(outDir "${outFile}" DIRECTORY)
+  file(WRITE "${outDir}/Version.rc.tmp"
+"// Generated from the build's settings file; do not edit.
+#include <winver.h>
+
+LANGUAGE 0x1F, 1
+VS_VERSION_INFO VERSIONINFO
+FILEVERSION ${numbers}
+PRODUCTVERSION ${numbers}
+FILEFLAGSMASK VS_FFI_FILEFLAGSMASK
+FILEFLAGS 0
+FILEOS VOS_NT_WINDOWS32
+FILETYPE VFT_APP
+FILESUBTYPE VFT2_UNKNOWN
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"041F04B0\"
+    BEGIN
+      VALUE \"Comments\", ${R_FirmCode}
+      VALUE \"FileDescription\", L\"Tovira B2b\"
+      VALUE \"FileVersion\", ${R_BuildStamp}
+      VALUE \"InternalName\", L\"ToviraB2b\"
+      VALUE \"OriginalFilename\", L\"ToviraB2b.exe\"
+      VALUE \"ProductName\", L\"Tovira B2b\"
+      VALUE \"ProductVersion\", ${R_BuildStamp}
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x041F, 1200
+  END
+END
+")
+  file(COPY_FILE "${outDir}/Version.rc.tmp" "${outDir}/Version.rc" ONLY_IF_DIFFERENT)
+  file(REMOVE "${outDir}/Version.rc.tmp")
 endfunction()

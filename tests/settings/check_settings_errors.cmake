@@ -16,7 +16,7 @@ SessionPage = Oturum.aspx
 ")
 
 # name | lines replaced | replacements (" && " between several) | expected
-# message part | bytes expected in the generated source. <XX> in a replacement is the raw byte 0xXX; a
+# message part | text expected in the generated sources (Settings.cpp, Version.rc). <XX> in a replacement is the raw byte 0xXX; a
 # message part "warning:..." is a warning of a configure step that succeeds,
 # "quiet:..." a text that such a step must not print.
 set(cases
@@ -52,6 +52,11 @@ set(cases
   "plain http on a host that starts like the loopback|WebBaseUrl = http://127.0.0.1:1/b?No=|WebBaseUrl = http://127.0.0.1.firm.example/b?No=|warning:WebBaseUrl: is a plain http://"
   "plain http on the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No= && WebBaseUrl = http://127.0.0.1:1/b?No=|ConnectionInfoUrl = http://localhost:8080/a?No= && WebBaseUrl = http://[::1]:8080/b?No=|quiet:plain http://"
   "https outside the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No=|ConnectionInfoUrl = https://config.firm.example/a?No=|quiet:plain http://"
+  # The version resource: the firm code in UTF-16, the version from the stamp.
+  "turkish firm code in the version resource|FirmCode = Brevanis|FirmCode = Şğ||\"Comments\", L\"\\x015e\\x011f\""
+  "date stamp as the file version|^$|||FILEVERSION 2016,3,31,0"
+  "dotted stamp as the file version|BuildStamp = 20160331|BuildStamp = 5.2|quiet:BuildStamp|FILEVERSION 5,2,0,0"
+  "other stamp in the strings only|BuildStamp = 20160331|BuildStamp = v5-beta||FILEVERSION 0,0,0,0"
   "shown in utf-8 when refused|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp_Giriş|SignInProcedure: is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): sp_Giriş"
 )
 
@@ -126,6 +131,8 @@ tovira_generate_settings(\"${dir}/out/Settings.cpp\")
     endif()
     if(NOT generated STREQUAL "")
       file(READ "${dir}/out/Settings.cpp" source)
+      file(READ "${dir}/out/Version.rc" resource)
+      string(APPEND source "${resource}")
       string(FIND "${source}" "${generated}" at)
       if(at EQUAL -1)
         message(SEND_ERROR "${name}: expected '${generated}' in the generated source:\n${source}")
