@@ -6,7 +6,7 @@
 #include "local/Scrambler.h"
 #include "platform/Application.h"
 #include "platform/Shell.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 Text UpdaterParameters(const TDegerler& settings) {
   // The access word is revealed here only, for the updater's command line.

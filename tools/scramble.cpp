@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "ScrambleKeyRules.h"
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "local/Scrambler.h"
 
 #ifdef _WIN32
