@@ -8,7 +8,12 @@
 #include <map>
 #include <string>
 
+// The texts' helpers moved to base/; an earlier tree (--at) has them in app/.
+#if __has_include("base/Texts.h")
+#include "base/Texts.h"
+#else
 #include "app/Texts.h"
+#endif
 #include "backoffice/SignIn.h"
 #include "local/RememberRecord.h"
 #include "local/Scrambler.h"

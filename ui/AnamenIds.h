@@ -12,3 +12,6 @@
 #define IDC_CHB_HATIRLA 110
 #define IDC_RB_CHROME 111
 #define IDC_RB_MOZILLA 112
+
+// The application icon: the first icon of the file, which Windows shows for it.
+#define IDI_APP 1
