@@ -5,7 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 namespace {
 

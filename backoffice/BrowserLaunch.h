@@ -2,7 +2,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // Sets SystemDrive from the Windows system folder.
 void btn_surucubulClick(LauncherContext& ctx);

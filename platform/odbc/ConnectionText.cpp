@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Errors.h"
 
 namespace {
