@@ -48,5 +48,7 @@ if [ -d "$root/tests/e2e" ]; then
   step pytest.log /usr/bin/python3 -m pytest -v -rfEs --durations=15 -p no:cacheprovider -n "$workers" \
     "$root/tests/e2e" "$@"
 fi
+# Last: no secret of the tests in anything the run left behind.
+/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" || status=1
 if [ "$status" -eq 0 ]; then phase "all tests passed"; else phase "some tests FAILED (logs in ${out#"$root/"})"; fi
 exit "$status"

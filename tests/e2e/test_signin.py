@@ -7,6 +7,7 @@ import shutil
 import pytest
 
 from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, Recorder, psql, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the web base's reply before unscrambling it: this one
 # has no byte at either end that the test key turns into a blank or control.
@@ -64,7 +65,7 @@ def backoffice(signin_database, service):
     pg = signin_database
     psql(pg, "-c", SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                    f"Database={pg['db']};Uid={pg['user']};", WEB_BASE)
+                    f"Database={pg['db']};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
     scrambled = service.scrambled(WEB_BASE)
     assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
     return pg
