@@ -119,8 +119,17 @@ def handle(request_file, marker, profile):
         print_page(address)
         return
     say(f"opening it with {Path(command[0]).name}")
+    env = None
+    if Path(command[0]).name != "xdg-open":
+        # The browser's home too is the demo's: its caches and certificate
+        # store stay out of the user's own. (xdg-open hands the page to the
+        # user's own browser, which keeps the user's home.)
+        home = profile / "home"
+        home.mkdir(parents=True, exist_ok=True)
+        env = dict(os.environ, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+                   XDG_CACHE_HOME=str(home / ".cache"))
     subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL, start_new_session=False)
+                     stderr=subprocess.DEVNULL, start_new_session=False, env=env)
 
 
 def main():
