@@ -111,8 +111,8 @@ def handle(request_file, marker, profile):
     if not re.match(r"https?://", address, re.I):
         say(f"{standin} was started without a web address; ignored: {request.get('args')!r}")
         return
-    command = browser_command(standin, address, profile)
     say(f"{standin} asked for {shown(address)}")
+    command = browser_command(standin, address, profile)
     if marker:
         marker.touch()
     if command is None:

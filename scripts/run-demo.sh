@@ -164,6 +164,21 @@ launcher=$!
 groups+=("$launcher")
 wait "$launcher" || true
 
+# After a sign-in the launcher ends as soon as it has started a browser
+# stand-in: wait (up to 10 s) until the stand-ins of this prefix have ended
+# and the bridge has taken every request they wrote.
+standins_running() {
+  local pid
+  for pid in $(pgrep -f 'chrome\.exe|Firefox\.exe' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+for _ in $(seq 100); do
+  if ! standins_running && ! compgen -G "$spool/*.json" >/dev/null; then break; fi
+  sleep 0.1
+done
+
 # The launcher ends when it opens the portal: the page comes from the back
 # office, so that keeps running until the user is done with it.
 if [ -e "$state/portal-opened" ]; then
