@@ -23,6 +23,12 @@ struct THttpLimits {
   int RequestTimeoutMs = 30000;
 };
 
+// The limit of one run of the sign-in procedure, in seconds.
+struct TDatabaseLimits {
+  int SignInTimeoutSeconds = 30;
+};
+
 // The process-wide instances, generated from the settings file.
 extern const TDegerler Degerler;
 extern const THttpLimits HttpLimits;
+extern const TDatabaseLimits DatabaseLimits;

@@ -125,7 +125,7 @@ function(tovira_generate_settings outFile)
     _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${S_SignInProcedure}")
   endif()
 
-  foreach(limit HttpConnectTimeout HttpRequestTimeout)
+  foreach(limit HttpConnectTimeout HttpRequestTimeout SignInTimeout)
     if(NOT S_${limit}_SET)
       continue()
     endif()
@@ -138,6 +138,9 @@ function(tovira_generate_settings outFile)
   endif()
   if(NOT S_HttpRequestTimeout_SET)
     set(S_HttpRequestTimeout 30)
+  endif()
+  if(NOT S_SignInTimeout_SET)
+    set(S_SignInTimeout 30)
   endif()
   math(EXPR connectMs "${S_HttpConnectTimeout} * 1000")
   math(EXPR requestMs "${S_HttpRequestTimeout} * 1000")
@@ -166,6 +169,7 @@ const TDegerler Degerler{
 };
 
 const THttpLimits HttpLimits{${connectMs}, ${requestMs}};
+const TDatabaseLimits DatabaseLimits{${S_SignInTimeout}};
 ")
   file(COPY_FILE "${outFile}.tmp" "${outFile}" ONLY_IF_DIFFERENT)
   file(REMOVE "${outFile}.tmp")

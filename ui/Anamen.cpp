@@ -52,7 +52,8 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       application_(application),
       messages_(messages),
       wbcek(HttpLimits),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure),
+      baglanti_data(memory_),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, DatabaseLimits.SignInTimeoutSeconds),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {

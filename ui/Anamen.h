@@ -80,6 +80,7 @@ class TForm_anamen : public ILoginView {
   Win32Clock clock_;
   Win32FileSystem files_;
   Win32DataProtection protection_;
+  Win32MemoryProtection memory_;  // seals the connection text kept for a reconnect
   Win32Shell shell_;
   WinHttpClient wbcek;
   OdbcConnection baglanti_data;

@@ -4,26 +4,42 @@
 #include <memory>
 
 #include "platform/Database.h"
+#include "platform/MemoryProtection.h"
+
+class DatabaseError;
 
 class OdbcConnection : public IDatabaseConnection {
  public:
-  OdbcConnection();
+  // The connection text is kept, sealed by `protection`, for Reopen.
+  explicit OdbcConnection(IMemoryProtection& protection);
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
   void Open(const std::u16string& connectionText) override;
   bool IsOpen() const override;
+  bool IsLost() const override { return lost_; }
+  void Reopen() override;
+
+  // Called with every failure of a call on the connection: a failure of the
+  // link itself (SQLSTATE class 08, or the driver reporting the connection
+  // dead) marks the connection lost.
+  void NoteFailure(const DatabaseError& error);
 
   struct Handles;
   Handles& Native();
 
  private:
+  void Connect(const std::u16string& connectionText);
+
   std::unique_ptr<Handles> handles_;
+  SealedText kept_;
+  bool lost_ = false;
 };
 
 class OdbcStoredProc : public IStoredProc {
  public:
-  OdbcStoredProc(OdbcConnection& connection, Text procedureName);
+  // timeoutSeconds: the limit of one run of the procedure (0: none).
+  OdbcStoredProc(OdbcConnection& connection, Text procedureName, long timeoutSeconds);
   ~OdbcStoredProc() override;
   OdbcStoredProc(const OdbcStoredProc&) = delete;
   OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
@@ -35,15 +51,17 @@ class OdbcStoredProc : public IStoredProc {
   // Tells a Null field from a run whose result set has no row.
   bool HasRow() const;
 
-  // The call escape for the procedure, from the DBMS name the driver reports:
-  // SQL Server numbers procedures of one name, the launcher's is number 1.
-  static Text CallText(const Text& dbmsName, const Text& procedureName);
+  // The call escape for the procedure, the same on every DBMS: on SQL Server
+  // a procedure's bare name is its number 1.
+  static Text CallText(const Text& procedureName);
 
  private:
   struct Run;
+  void Execute();
 
   OdbcConnection& connection_;
   Text procedureName_;
+  long timeoutSeconds_;
   std::optional<Text> kulAdi_;
   std::optional<Text> sifre_;
   std::unique_ptr<Run> run_;  // the open data set, if any

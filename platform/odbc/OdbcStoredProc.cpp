@@ -43,14 +43,6 @@ bool SameName(const std::string& a, const std::string& b) {
 
 [[noreturn]] void Fail(const std::string& message) { throw DatabaseError("proc_kontrol: " + message); }
 
-Text DbmsName(SQLHDBC dbc) {
-  SQLWCHAR name[256] = {};
-  SQLSMALLINT bytes = 0;
-  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, "proc_kontrol");
-  const std::size_t units = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-  return Utf16ToCp1254(FromSqlWide(name, units < 255 ? units : 255));
-}
-
 // One column of the current row as text, read in pieces; nullopt for Null.
 std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
   std::u16string value;
@@ -94,16 +86,12 @@ struct OdbcStoredProc::Run {
   std::vector<std::pair<std::string, std::optional<Text>>> row;
 };
 
-OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName)
-    : connection_(connection), procedureName_(std::move(procedureName)) {}
+OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, long timeoutSeconds)
+    : connection_(connection), procedureName_(std::move(procedureName)), timeoutSeconds_(timeoutSeconds) {}
 
 OdbcStoredProc::~OdbcStoredProc() = default;
 
-Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName) {
-  const Text sqlServer = "Microsoft SQL Server";
-  const bool numbered = dbmsName.compare(0, sqlServer.size(), sqlServer) == 0;
-  return "{call " + procedureName + (numbered ? ";1" : "") + "(?,?)}";
-}
+Text OdbcStoredProc::CallText(const Text& procedureName) { return "{call " + procedureName + "(?,?)}"; }
 
 void OdbcStoredProc::Close() { run_.reset(); }
 
@@ -118,6 +106,15 @@ void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
 }
 
 void OdbcStoredProc::Open() {
+  try {
+    Execute();
+  } catch (const DatabaseError& error) {
+    connection_.NoteFailure(error);
+    throw;
+  }
+}
+
+void OdbcStoredProc::Execute() {
   OdbcConnection::Handles& handles = connection_.Native();
   if (!handles.connected) Fail("the database connection is not open");
   // A data set left open by a failed run is replaced by the new run.
@@ -139,7 +136,12 @@ void OdbcStoredProc::Open() {
               SQL_HANDLE_STMT, statement, "proc_kontrol");
   }
 
-  std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(CallText(DbmsName(handles.dbc), procedureName_)));
+  // A driver that cannot limit a statement still runs it (both SQL Server
+  // drivers and psqlODBC can).
+  if (timeoutSeconds_ > 0)
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds_)),
+                    0);
+  std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(CallText(procedureName_)));
   const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
   if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, "proc_kontrol");
 

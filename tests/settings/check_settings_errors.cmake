@@ -29,6 +29,8 @@ set(cases
   "procedure not identifier|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp_Giris'--|SignInProcedure: is not an identifier"
   "procedure with space|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp Giris|SignInProcedure: is not an identifier"
   "timeout not a number|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nHttpConnectTimeout = ten|HttpConnectTimeout: must be a whole number"
+  "sign-in limit of zero|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nSignInTimeout = 0|SignInTimeout: must be a whole number"
+  "sign-in limit set|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nSignInTimeout = 5|"
 )
 
 set(failures 0)
