@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Wipe.h"
+
 class IMemoryProtection {
  public:
   virtual ~IMemoryProtection() = default;
@@ -60,10 +62,7 @@ class SealedText {
   const std::vector<unsigned char>& SealedBytes() const { return sealed_; }
 
  private:
-  static void Wipe(std::vector<unsigned char>& bytes) {
-    volatile unsigned char* p = bytes.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = 0;
-  }
+  static void Wipe(std::vector<unsigned char>& bytes) { WipeBytes(bytes.data(), bytes.size()); }
 
   IMemoryProtection& protection_;
   std::vector<unsigned char> sealed_;

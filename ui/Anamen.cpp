@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backoffice/SignIn.h"
 #include "ui/AnamenIds.h"
 
 namespace {
@@ -53,7 +54,8 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       messages_(messages),
       wbcek(HttpLimits),
       baglanti_data(memory_),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure, DatabaseLimits.SignInTimeoutSeconds),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol",
+                   DatabaseLimits.SignInTimeoutSeconds),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {
@@ -86,8 +88,13 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
   Guarded([&] { logic_.FormCreate(); });
 }
 
+// The window goes with the process: the system destroys a thread's windows
+// when the thread ends. Destroying the visible window here would only wait
+// for the display to withdraw it (about 2 s under Wine's X driver). It is
+// detached, so that no message reaching it later finds the freed object;
+// the components (the database connection among them) are freed as usual.
 TForm_anamen::~TForm_anamen() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
 HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {

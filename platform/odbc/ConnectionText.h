@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 struct OdbcConnectPlan {
   std::u16string text;                     // for SQLDriverConnectW

@@ -2,6 +2,8 @@
 // baglanti_data and proc_kontrol over ODBC: the same code builds against
 // odbc32 on Windows and unixODBC natively.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Database.h"
 #include "platform/MemoryProtection.h"
@@ -38,8 +40,11 @@ class OdbcConnection : public IDatabaseConnection {
 
 class OdbcStoredProc : public IStoredProc {
  public:
-  // timeoutSeconds: the limit of one run of the procedure (0: none).
-  OdbcStoredProc(OdbcConnection& connection, Text procedureName, long timeoutSeconds);
+  // The procedure's inputs by name, in the order of its parameters; `name`
+  // leads the texts of its own failures; timeoutSeconds limits one run (0:
+  // no limit).
+  OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
+                 std::string name, long timeoutSeconds);
   ~OdbcStoredProc() override;
   OdbcStoredProc(const OdbcStoredProc&) = delete;
   OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
@@ -51,18 +56,21 @@ class OdbcStoredProc : public IStoredProc {
   // Tells a Null field from a run whose result set has no row.
   bool HasRow() const;
 
-  // The call escape for the procedure, the same on every DBMS: on SQL Server
-  // a procedure's bare name is its number 1.
-  static Text CallText(const Text& procedureName);
+  // The call escape for the procedure with that many inputs, the same on
+  // every DBMS: on SQL Server a procedure's bare name is its number 1.
+  static Text CallText(const Text& procedureName, std::size_t inputs);
 
  private:
   struct Run;
+
+  [[noreturn]] void Fail(const std::string& message) const;
   void Execute();
 
   OdbcConnection& connection_;
   Text procedureName_;
+  std::vector<std::string> inputNames_;
+  std::string name_;
   long timeoutSeconds_;
-  std::optional<Text> kulAdi_;
-  std::optional<Text> sifre_;
+  std::vector<std::optional<Text>> inputs_;  // Null until set
   std::unique_ptr<Run> run_;  // the open data set, if any
 };

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "base/Wipe.h"
 #include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/OdbcCommon.h"
 
@@ -9,17 +10,10 @@ namespace {
 // window for ever.
 constexpr long kDefaultLoginTimeoutSeconds = 15;
 
-template <class String>
-void Wipe(String& text) {
-  volatile auto* p = text.data();
-  for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-  text.clear();
-}
-
 void WipePlan(OdbcConnectPlan& plan) {
-  Wipe(plan.text);
-  Wipe(plan.password);
-  for (auto& value : plan.values) Wipe(value);
+  WipeText(plan.text);
+  WipeText(plan.password);
+  for (auto& value : plan.values) WipeText(value);
   plan.values.clear();
 }
 
@@ -69,10 +63,10 @@ void OdbcConnection::Reopen() {
   try {
     Connect(text);
   } catch (...) {
-    Wipe(text);
+    WipeText(text);
     throw;
   }
-  Wipe(text);
+  WipeText(text);
   lost_ = false;
 }
 
@@ -98,14 +92,14 @@ void OdbcConnection::Connect(const std::u16string& connectionText) {
               SQL_HANDLE_DBC, h.dbc, "opening the database connection");
     h.connected = true;
   } catch (const DatabaseError& error) {
-    Wipe(wide);
+    WipeText(wide);
     FreeHandles(h);
     // The driver's words may quote the server, the user or the password.
     const DatabaseError clean(MaskConnectionValues(error.Message(), plan), error.SqlState(), error.NativeCode());
     WipePlan(plan);
     throw clean;
   }
-  Wipe(wide);
+  WipeText(wide);
   WipePlan(plan);
 }
 

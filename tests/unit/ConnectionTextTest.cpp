@@ -261,6 +261,8 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
       u"garbage without pairs Hunter1",
       u"Provider=MSDASQL;Data Source=Hunter2",
       u"Provider=MSDASQL Password=Secret-99-Hunter;Data Source=srv",
+      u"Provider=MSDASQL Password=hunter2;Data Source=x",
+      u"Provider = hunter\u00e7",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=\"unterminated Hunter3",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=\"Hunter4\" tail Hunter5",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=Hunter6;stray Hunter7",

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "backoffice/SignIn.h"
 #include "platform/odbc/OdbcCommon.h"
 #include "tests/doubles/Fakes.h"
 
@@ -95,12 +96,18 @@ class OdbcStoredProcTest : public ::testing::Test {
     if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
   }
 
+  // The procedure of this test's schema, with the sign-in's two inputs.
+  OdbcStoredProc SignInProc(const std::string& name, long timeoutSeconds = 30) {
+    return OdbcStoredProc(connection_, schema_ + name, {kUserNameInput, kPasswordInput}, "proc_kontrol",
+                          timeoutSeconds);
+  }
+
   // One run as the sign-in makes it.
   std::optional<Text> Run(OdbcStoredProc& proc, const std::optional<Text>& user,
                           const std::optional<Text>& password) {
     proc.Close();
-    if (user) proc.SetParam("@KulAdi", *user);
-    if (password) proc.SetParam("@Sifre", *password);
+    if (user) proc.SetParam(kUserNameInput, *user);
+    if (password) proc.SetParam(kPasswordInput, *password);
     proc.Open();
     return proc.Field("Sonuc");
   }
@@ -123,7 +130,7 @@ TEST_F(OdbcStoredProcTest, AnswersAreReadFromTheFirstRowAndToldApart) {
       {"norow", std::nullopt, false},
       {"two", Text("first"), true},
   };
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
     EXPECT_EQ(Run(proc, Text(c.user), Text("pw")), c.sonuc);
@@ -145,7 +152,7 @@ TEST_F(OdbcStoredProcTest, InputsArriveAsGivenWithoutSplicing) {
       {Text(""), Text(""), "//0"},
   };
   for (const Case& c : cases) {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+    OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(Run(proc, c.user, c.password), c.expected);
   }
@@ -156,7 +163,7 @@ TEST_F(OdbcStoredProcTest, InputsArriveAsGivenWithoutSplicing) {
 TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
   for (std::size_t length : {50u, 51u, 120u, 4000u}) {
     SCOPED_TRACE(length);
-    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+    OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
     const Text password(length, 'p');
     try {
       EXPECT_EQ(Run(proc, Text("ali"), password), "ali/" + password + "/" + std::to_string(length));
@@ -167,7 +174,7 @@ TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
 }
 
 TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   try {
     Run(proc, Text("fail"), Text("pw"));
     ADD_FAILURE() << "no failure";
@@ -183,7 +190,7 @@ TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
 
 TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
   {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_Yok", 30);
+    OdbcStoredProc proc = SignInProc(".sp_Yok");
     try {
       Run(proc, Text("ok"), Text("pw"));
       ADD_FAILURE() << "no failure";
@@ -193,7 +200,7 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
     }
   }
   {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_Other", 30);
+    OdbcStoredProc proc = SignInProc(".sp_Other");
     try {
       Run(proc, Text("ok"), Text("pw"));
       ADD_FAILURE() << "no failure";
@@ -201,12 +208,12 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
       EXPECT_NE(e.Message().find("Sonuc"), std::string::npos) << e.Message();
     }
   }
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   EXPECT_THROW(proc.SetParam("@Baska", "x"), DatabaseError);
 }
 
 TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 1);
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris", 1);
   try {
     Run(proc, Text("slow"), Text("pw"));
     ADD_FAILURE() << "no failure";
@@ -220,7 +227,7 @@ TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {
 // The server ends the launcher's session (as a restart does): the run fails,
 // the connection counts as lost, and a reopen brings it back.
 TEST_F(OdbcStoredProcTest, ALostConnectionIsNoticedAndReopened) {
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris", 30);
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
   proc.Close();
   const std::string text = std::string("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=") + Env("TOVIRA_PG_PORT") +
@@ -238,8 +245,17 @@ TEST_F(OdbcStoredProcTest, ALostConnectionIsNoticedAndReopened) {
 }
 
 TEST(OdbcCallText, TheSameEscapeOnEveryDbms) {
-  for (const char* name : {"sp_B2bGiris", "dbo.sp_B2bGiris", "b2b.sp_Giris"})
-    EXPECT_EQ(OdbcStoredProc::CallText(name), std::string("{call ") + name + "(?,?)}");
+  const struct {
+    const char* name;
+    std::size_t inputs;
+    const char* call;
+  } cases[] = {
+      {"sp_B2bGiris", 2, "{call sp_B2bGiris(?,?)}"},
+      {"dbo.sp_B2bGiris", 2, "{call dbo.sp_B2bGiris(?,?)}"},
+      {"b2b.sp_Giris", 1, "{call b2b.sp_Giris(?)}"},
+      {"sp_Yok", 0, "{call sp_Yok()}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OdbcStoredProc::CallText(c.name, c.inputs), c.call) << c.name;
 }
 
 }  // namespace
