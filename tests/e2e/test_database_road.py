@@ -64,6 +64,13 @@ def sign_in_as_ali(launcher):
     return run
 
 
+def signs_in(run, browsers, session_id="S-ALI-1"):
+    """The program ends and Chrome got the portal's page of that session."""
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + session_id)
+
+
 def general_error(run, timeout=30):
     """The general error display: the failure's own text, the error icon; the window stays."""
     box = run.wait_for_box("Tovira B2b", timeout=timeout)
@@ -123,10 +130,7 @@ def test_an_oledb_text_signs_in_through_the_sql_server_driver(service, road_data
     service.healthy(template.format(provider=provider, password=PASSWORD, user=road_database["user"],
                                     db=road_database["name"], source=source), WEB_BASE)
     browsers.place("chrome", 1)
-    run = sign_in_as_ali(launcher)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    signs_in(sign_in_as_ali(launcher), browsers)
 
 
 @pytest.mark.parametrize("text", [
@@ -203,7 +207,7 @@ LONG = 10_000
                     BEGIN RETURN; END $$ LANGUAGE plpgsql;""", ("message", USER_ERROR), id="no-row"),
     # A second field beyond the cut is not taken: OK launches with the
     # session id still empty, ERROR shows an empty reason, no bar does nothing.
-    pytest.param(answering(f"'OK|' || repeat('s', {LONG - 3})"), ("launch", PORTAL), id="sonuc-10000-ok"),
+    pytest.param(answering(f"'OK|' || repeat('s', {LONG - 3})"), ("launch", None), id="sonuc-10000-ok"),
     pytest.param(answering(f"'ERROR|' || repeat('r', {LONG - 6})"), ("message", "Girişte Hata Oluştu : "),
                  id="sonuc-10000-error"),
     pytest.param(answering(f"repeat('x', {LONG})"), ("nothing", None), id="sonuc-10000-no-bar"),
@@ -226,9 +230,7 @@ def test_a_broken_procedure_ends_the_try_and_the_window_stays(service, road_data
         assert (box["box_text"], box["icon"]) == (expected, "none")
         run.press_ok(box)
     elif kind == "launch":
-        assert run.wait_exit(30) == 0
-        record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-        assert record["argv"][1:] == expected_argv("chrome", expected)
+        signs_in(run, browsers, session_id="")
         return
     else:
         assert no_box_for(run, 3)
@@ -296,9 +298,7 @@ def test_after_a_restart_the_next_try_connects_again_and_signs_in(service, priva
     general_error(run)
     # The next one connects again with the same text and signs in.
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    signs_in(run, browsers)
 
 
 def test_a_failed_reconnect_shows_masked_words_and_a_later_try_signs_in(service, private_postgres, launcher,
@@ -315,5 +315,4 @@ def test_a_failed_reconnect_shows_masked_words_and_a_later_try_signs_in(service,
         assert value not in text, text
     pg.restart()
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    assert wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    signs_in(run, browsers)
