@@ -11,12 +11,11 @@ from pathlib import Path
 import pytest
 
 from harness import ROOT, wait_until
+from known_secrets import CONNECTION_PASSWORD as PASSWORD
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
 from test_signin import PORTAL, WEB_BASE, browsers, choose, expected_argv, psql, sign_in  # noqa: F401
 
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
-# Never accepted by the trust-only test server, never to be shown either.
-PASSWORD = "Gizli-Parola-7"
 
 # The sign-in function of these tests, and the variants a broken back office
 # may hold instead of it.
