@@ -7,7 +7,7 @@ file(GLOB TOVIRA_WIN_RESOURCES CONFIGURE_DEPENDS ui/*.rc)
 
 add_executable(ToviraB2b WIN32 ${TOVIRA_WIN_SOURCES} ${TOVIRA_WIN_RESOURCES})
 target_link_libraries(ToviraB2b PRIVATE tovira_settings tovira_core
-  winhttp crypt32 shell32 comctl32 ole32 windowscodecs gdi32 user32 odbc32 uuid)
+  winhttp crypt32 shell32 comctl32 ole32 oleaut32 oleacc windowscodecs gdi32 user32 odbc32 uuid)
 target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
