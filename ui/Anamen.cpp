@@ -86,8 +86,13 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
   Guarded([&] { logic_.FormCreate(); });
 }
 
+// The window goes with the process: the system destroys a thread's windows
+// when the thread ends. Destroying the visible window here would only wait
+// for the display to withdraw it (about 2 s under Wine's X driver). It is
+// detached, so that no message reaching it later finds the freed object;
+// the components (the database connection among them) are freed as usual.
 TForm_anamen::~TForm_anamen() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
 HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
