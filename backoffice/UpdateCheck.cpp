@@ -6,7 +6,7 @@
 #include "local/Scrambler.h"
 #include "platform/Application.h"
 #include "platform/Shell.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 Text UpdaterParameters(const TDegerler& settings) {
   return " " + settings.FirmCode + " " + settings.UpdaterAccessWord;

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // The update check. Returns true when it handed off to the updater and ended
 // the program; the caller must then not go on.

@@ -151,7 +151,7 @@ function(tovira_generate_settings outFile)
 
   file(WRITE "${outFile}.tmp"
 "// Generated from the build's settings file; do not edit.
-#include \"app/Degerler.h\"
+#include \"shared/Degerler.h\"
 
 const TDegerler Degerler{
     ${L_ConnectionInfoUrl},

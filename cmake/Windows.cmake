@@ -1,13 +1,7 @@
 # The product: ToviraB2b.exe, a static 32-bit GUI program, and the test
 # programs that run beside it under Wine.
-file(GLOB TOVIRA_WIN_SOURCES CONFIGURE_DEPENDS
-  app/*_win.cpp ui/*.cpp platform/win32/*.cpp)
-list(FILTER TOVIRA_WIN_SOURCES EXCLUDE REGEX "Logic\\.cpp$")
-file(GLOB TOVIRA_WIN_RESOURCES CONFIGURE_DEPENDS ui/*.rc)
-
-add_executable(ToviraB2b WIN32 ${TOVIRA_WIN_SOURCES} ${TOVIRA_WIN_RESOURCES})
-target_link_libraries(ToviraB2b PRIVATE tovira_settings tovira_core
-  winhttp crypt32 shell32 comctl32 ole32 oleaut32 oleacc windowscodecs gdi32 user32 odbc32 uuid)
+add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc)
+target_link_libraries(ToviraB2b PRIVATE tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc tovira_settings)
 target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 

@@ -5,11 +5,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 settings="$(realpath "${1:-$root/config/demo.ini}")"
-jobs="$(nproc)"
+jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build/native" -j"$jobs"
+# The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# built by clang with the coverage libFuzzer needs, and the fuzz targets.
+sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
+cmake --build "$root/build/native-asan" -j"$jobs"
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "local/Scrambler.h"
 
 #ifdef _WIN32

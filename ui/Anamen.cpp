@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backoffice/SignIn.h"
 #include "ui/Accessibility.h"
 #include "ui/AnamenIds.h"
 
@@ -53,7 +54,7 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       application_(application),
       messages_(messages),
       wbcek(HttpLimits),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol"),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {

@@ -4,7 +4,7 @@
 // empty, as in the process; the set-ups below bring it to a later stage.
 #include <cstdint>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 #include "local/RememberedSignIn.h"
 #include "local/Scrambler.h"
 #include "tests/doubles/Fakes.h"

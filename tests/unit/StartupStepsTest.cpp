@@ -6,7 +6,7 @@
 #include "backoffice/StartupHandshake.h"
 #include "backoffice/UpdateCheck.h"
 #include "tests/doubles/World.h"
-#include "ui/AnamenLogic.h"
+#include "login/AnamenLogic.h"
 
 namespace {
 

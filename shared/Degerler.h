@@ -3,7 +3,8 @@
 // file given to the build; the three addresses exist only scrambled.
 #include <cstdint>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Http.h"
 
 struct TDegerler {
   Text ConnectionInfoUrl;  // scrambled
@@ -15,12 +16,6 @@ struct TDegerler {
   Text UpdaterAccessWord;
   Text SignInProcedure;
   Text SessionPage;
-};
-
-// Limits of the configuration web service requests, in milliseconds.
-struct THttpLimits {
-  int ConnectTimeoutMs = 10000;
-  int RequestTimeoutMs = 30000;
 };
 
 // The process-wide instances, generated from the settings file.
