@@ -206,16 +206,17 @@ void ShowToReaders(const LoginControls& c) {
   // The pictures only decorate: the browser pictures' names are already the
   // radio buttons' own, and the background and the logo say nothing.
   for (HWND picture : {c.Image1, c.Image2, c.Image3, c.HotSpotImage2})
-    ShowToReaders(picture, {L"", ROLE_SYSTEM_GRAPHIC, true, false});
+    ShowToReaders(picture, {.role = ROLE_SYSTEM_GRAPHIC, .decorative = true, .focusable = false});
   // The sign-in button is pressed with the mouse or by Enter on the browser
   // choice; it never takes the focus.
-  ShowToReaders(c.btn_giris, {ShownText(c.btn_giris), ROLE_SYSTEM_PUSHBUTTON, false, false});
+  ShowToReaders(c.btn_giris, {.name = ShownText(c.btn_giris), .role = ROLE_SYSTEM_PUSHBUTTON, .focusable = false});
   // Each edit box is named by the label beside it.
   const std::pair<HWND, HWND> labelled[] = {{c.sLabel1, c.edit_kuladi}, {c.sLabel2, c.edit_sifre}};
   for (const auto& [label, edit] : labelled) {
-    ShowToReaders(label, {ShownText(label), ROLE_SYSTEM_STATICTEXT, false, false});
-    ShowToReaders(edit, {ShownText(label), ROLE_SYSTEM_TEXT});
+    ShowToReaders(label, {.name = ShownText(label), .role = ROLE_SYSTEM_STATICTEXT, .focusable = false});
+    ShowToReaders(edit, {.name = ShownText(label), .role = ROLE_SYSTEM_TEXT});
   }
-  ShowToReaders(c.chb_hatirla, {ShownText(c.chb_hatirla), ROLE_SYSTEM_CHECKBUTTON});
-  for (HWND radio : {c.rb_chrome, c.rb_mozilla}) ShowToReaders(radio, {ShownText(radio), ROLE_SYSTEM_RADIOBUTTON});
+  ShowToReaders(c.chb_hatirla, {.name = ShownText(c.chb_hatirla), .role = ROLE_SYSTEM_CHECKBUTTON});
+  for (HWND radio : {c.rb_chrome, c.rb_mozilla})
+    ShowToReaders(radio, {.name = ShownText(radio), .role = ROLE_SYSTEM_RADIOBUTTON});
 }

@@ -1,19 +1,19 @@
 #pragma once
 // What screen readers are told about the login window's controls.
 //
-// Most of the window's controls are pictures or windows of the window's own
-// classes, which the system's accessible objects know nothing about: a label
-// of its own class names no edit box, and the sign-in picture is a "client".
-// Each described control answers WM_GETOBJECT for its client area with the
-// system's standard object for it, whose name and role (and, for check boxes
-// and radio buttons, checked state) come from the description instead.
+// The system's accessible objects know a control only by its class: a label
+// of the window's own class names no edit box and has no role, a picture of
+// the window's own is a "client" like any other window. Each described
+// control answers WM_GETOBJECT for its client area with the system's standard
+// object for it, whose name, role and state (checked, hidden, focusable)
+// follow the description instead.
 #include <windows.h>
 
 #include <string>
 
 struct ReaderView {
-  std::wstring name;  // what a reader says for the control; empty: no name
-  long role;          // an MSAA role, ROLE_SYSTEM_...
+  std::wstring name{};      // what a reader says for the control; empty: no name
+  long role = 0;            // an MSAA role, ROLE_SYSTEM_...
   bool decorative = false;  // a picture that says nothing: hidden from readers
   bool focusable = true;    // false: the control never takes the focus
 };
