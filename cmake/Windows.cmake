@@ -1,8 +1,11 @@
 # The product: ToviraB2b.exe, a static 32-bit GUI program, and the test
 # programs that run beside it under Wine.
-add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc)
+add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc
+  "${CMAKE_BINARY_DIR}/generated/Version.rc")  # from the settings: version, firm code
 target_link_libraries(ToviraB2b PRIVATE tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc tovira_settings)
 target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
+# Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
+target_link_options(ToviraB2b PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
 # Windows-side helper programs of the tests (inspection, recorders).

@@ -13,8 +13,9 @@ packages=(
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils
   unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
   postgresql postgresql-client
-  python3 python3-pil python3-pytest
-  file procps
+  python3 python3-pil python3-pytest python3-pefile
+  osslsigncode openssl
+  file procps libbenchmark-dev
 )
 
 missing=()

@@ -33,4 +33,6 @@ step fuzz.log "$root/tests/fuzz/run.sh" "$root/build/native-asan" "$out/fuzz" "$
 if [ -d "$root/tests/e2e" ]; then
   step pytest.log /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/e2e"
 fi
+# Last: no secret of the tests in anything the run left behind.
+/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" || status=1
 exit "$status"

@@ -1,6 +1,7 @@
 #pragma once
 // The settings record, fixed for a build. The values come from the settings
-// file given to the build; the three addresses exist only scrambled.
+// file given to the build; the three addresses and the updater's access word
+// exist only scrambled.
 #include <cstdint>
 
 #include "base/Texts.h"
@@ -13,7 +14,7 @@ struct TDegerler {
   Text FirmCode;
   Text BuildStamp;
   std::uint16_t ScrambleKey = 0;
-  Text UpdaterAccessWord;
+  Text UpdaterAccessWord;  // scrambled
   Text SignInProcedure;
   Text SessionPage;
 };

@@ -1,6 +1,7 @@
 #include "ui/Accessibility.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <oleacc.h>
 
 #include <utility>
@@ -202,7 +203,13 @@ std::wstring ShownText(HWND control) {
 
 }  // namespace
 
-void ShowToReaders(const LoginControls& c) {
+ScreenReaders::ScreenReaders() : apartment_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+
+ScreenReaders::~ScreenReaders() {
+  if (apartment_) CoUninitialize();
+}
+
+void ScreenReaders::Describe(const LoginControls& c) {
   // The pictures only decorate: the browser pictures' names are already the
   // radio buttons' own, and the background and the logo say nothing.
   for (HWND picture : {c.Image1, c.Image2, c.Image3, c.HotSpotImage2})

@@ -28,4 +28,18 @@ struct LoginControls {
   HWND Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre, chb_hatirla,
       rb_chrome, rb_mozilla;
 };
-void ShowToReaders(const LoginControls& controls);
+
+// Readers reach the described controls through COM, so the window's thread
+// is in a single-threaded apartment for as long as this lives.
+class ScreenReaders {
+ public:
+  ScreenReaders();
+  ~ScreenReaders();
+  ScreenReaders(const ScreenReaders&) = delete;
+  ScreenReaders& operator=(const ScreenReaders&) = delete;
+
+  void Describe(const LoginControls& controls);
+
+ private:
+  bool apartment_;
+};
