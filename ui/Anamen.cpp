@@ -53,7 +53,9 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       application_(application),
       messages_(messages),
       wbcek(HttpLimits),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol"),
+      baglanti_data(memory_),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol",
+                   DatabaseLimits.SignInTimeoutSeconds),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {
@@ -169,6 +171,18 @@ void TForm_anamen::CreateControls() {
   for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
                  chb_hatirla, rb_chrome, rb_mozilla})
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  readers_.Describe({.Image1 = Image1,
+                      .btn_giris = btn_giris,
+                      .Image2 = Image2,
+                      .Image3 = Image3,
+                      .HotSpotImage2 = HotSpotImage2,
+                      .sLabel1 = sLabel1,
+                      .sLabel2 = sLabel2,
+                      .edit_kuladi = edit_kuladi,
+                      .edit_sifre = edit_sifre,
+                      .chb_hatirla = chb_hatirla,
+                      .rb_chrome = rb_chrome,
+                      .rb_mozilla = rb_mozilla});
   lastFocus_ = edit_kuladi;
 }
 
