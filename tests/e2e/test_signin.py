@@ -6,7 +6,8 @@ import shutil
 
 import pytest
 
-from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, Recorder, psql, wait_until
+import harness
+from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, Recorder, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the web base's reply before unscrambling it: this one
@@ -49,21 +50,27 @@ TRUNCATE signin_calls;
 """
 
 
+def psql(postgres, sql, db=None):
+    """One SQL text through the harness's psql, in `db` or the given database
+    (the form the tests that import it from here use)."""
+    return harness.psql(postgres, "-c", sql, db=db)
+
+
 @pytest.fixture(scope="module")
 def signin_database(postgres):
     """A database of its own, so the function here never meets the demo's."""
     own = dict(postgres, db=postgres["db"] + "_signin")
-    psql(postgres, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}"')
-    psql(postgres, "-c", f'CREATE DATABASE "{own["db"]}"')
+    psql(postgres, f'DROP DATABASE IF EXISTS "{own["db"]}"')
+    psql(postgres, f'CREATE DATABASE "{own["db"]}"')
     yield own
-    psql(postgres, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
+    psql(postgres, f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
 
 
 @pytest.fixture
 def backoffice(signin_database, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
     pg = signin_database
-    psql(pg, "-c", SIGNIN_SQL)
+    psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
                     f"Database={pg['db']};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
     scrambled = service.scrambled(WEB_BASE)
@@ -72,7 +79,7 @@ def backoffice(signin_database, service):
 
 
 def calls(postgres):
-    out = psql(postgres, "-c", "SELECT json_agg(json_build_array(kuladi, sifre) ORDER BY n) FROM signin_calls")
+    out = psql(postgres, "SELECT json_agg(json_build_array(kuladi, sifre) ORDER BY n) FROM signin_calls")
     return [tuple(x) for x in json.loads(out.strip() or "null") or []]
 
 
@@ -263,7 +270,7 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
                                                                          browsers):
     browsers.place("chrome", 1)
     run = launcher.start_ready()
-    psql(backoffice, "-c", "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
+    psql(backoffice, "ALTER FUNCTION sp_B2bGiris(text, text) RENAME TO sp_B2bGiris_away")
     try:
         run.type_credentials("ali", "gizli")
         sign_in(run)
@@ -274,7 +281,7 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
         run.press_ok(box)
         assert run.is_running() and run.main_window() is not None
     finally:
-        psql(backoffice, "-c", "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
+        psql(backoffice, "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
     # The failed run's data set is closed by the next one.
     sign_in(run)
     assert run.wait_exit(30) == 0
