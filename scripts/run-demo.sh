@@ -91,6 +91,10 @@ exe="$win32/ToviraB2b.exe"
 standin="$win32/demo/wine/browser_standin.exe"
 scramble="$native/tools/scramble"
 for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
+built_with="$(sed -n 's/^TOVIRA_SETTINGS:FILEPATH=//p' "$win32/CMakeCache.txt" 2>/dev/null || true)"
+if [ -n "$built_with" ] && [ "$built_with" != "$settings" ]; then
+  say "warning: $exe was built with $built_with, not ${settings#"$root/"}: run without TOVIRA_DEMO_NO_BUILD"
+fi
 
 for log in xvfb backoffice wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
