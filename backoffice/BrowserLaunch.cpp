@@ -18,6 +18,11 @@ const char* const kFirefoxCandidates[] = {
     R"(:\Program Files\Mozilla Firefox\Firefox.exe)",
 };
 
+// A command line holds 32767 characters with its closing zero; the shell puts
+// the program's path, quoted, and a space before the parameters.
+constexpr std::size_t kCommandLine = 32767 - 1;
+constexpr std::size_t kLongestProgram = 260 + 3;
+
 }  // namespace
 
 void btn_surucubulClick(LauncherContext& ctx) {
@@ -54,6 +59,10 @@ Text BuildLaunchArgs(Browser browser, const Text& address) {
   return " --app=" + (address.empty() ? Text() : CommandLineArgument(address));
 }
 
+bool ArrivesWhole(const Text& launchArgs) {
+  return launchArgs.find('\0') == Text::npos && launchArgs.size() <= kCommandLine - kLongestProgram;
+}
+
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
                                       const std::function<bool(const Text&)>& fileExists) {
   const auto& candidates = browser == Browser::Chrome ? kChromeCandidates : kFirefoxCandidates;
@@ -78,6 +87,12 @@ void LaunchBrowser(LauncherContext& ctx) {
     browser = Browser::Firefox;
     ctx.state.LaunchArgs = BuildLaunchArgs(Browser::Firefox, address);
   } else {
+    return;
+  }
+  // A cut address would open another page, or the right page without its
+  // session, as if all went well.
+  if (!ArrivesWhole(ctx.state.LaunchArgs)) {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Portal adresi tarayıcıya eksiksiz verilemiyor."));
     return;
   }
 

@@ -25,6 +25,11 @@ Text CommandLineArgument(const Text& text);
 // " -new-window " + address as one argument.
 Text BuildLaunchArgs(Browser browser, const Text& address);
 
+// True when the shell can hand the parameters text to the browser whole:
+// no zero byte (it would end the text there) and room for it and the
+// program's path in one Windows command line.
+bool ArrivesWhole(const Text& launchArgs);
+
 // The first candidate of the browser that exists, tried from the top; Chrome
 // falls back to the bare word "chrome", Firefox to nothing.
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,

@@ -7,6 +7,7 @@ import subprocess
 
 import pytest
 
+from config_service import Reply
 from harness import CAPTION, CONTROL_IDS, wait_until
 
 # The launcher trims the web base's reply before unscrambling it: this one
@@ -15,6 +16,7 @@ WEB_BASE = "HTTP://portal.test:8080"
 PORTAL = WEB_BASE + "/Services/Oturum.aspx?Session="
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
+CUT_ADDRESS = "Portal adresi tarayıcıya eksiksiz verilemiyor."
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 CANDIDATES = {
@@ -195,6 +197,24 @@ def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service
     record = wait_until(lambda: browsers.record("chrome", 2), 20, what="the browser's record")
     assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert calls(backoffice) == [("ali", "gizli"), ("ali", "gizli")]
+
+
+@pytest.mark.parametrize("browser", ["chrome", "firefox"])
+def test_a_web_base_with_a_zero_byte_is_not_launched_cut(session, service, backoffice, launcher, browsers,
+                                                         browser):
+    # The shell would end the browser's command line at the zero byte: the
+    # browser would open the web base's first part without the session.
+    service.replies["webbase"] = Reply(body=service.scrambled(WEB_BASE) + service.scrambled("\0/B2B"))
+    browsers.place(browser, 2)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
+    if browser == "firefox":
+        choose(run, browser)
+    sign_in(run)
+    expect_message(run, CUT_ADDRESS)
+    assert browsers.records() == {}
+    assert calls(backoffice) == [("ali", "gizli")]
+    assert [b["box_text"] for b in run.boxes()] == []
 
 
 def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, backoffice, launcher, browsers):

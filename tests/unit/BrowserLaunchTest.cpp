@@ -154,4 +154,44 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
   }
 }
 
+TEST(LaunchBrowser, AnAddressThatWouldArriveCutIsNotLaunched) {
+  // The parameters text may hold 32767 - 1 - 263 characters: " --app=" and the address.
+  const std::size_t room = 32767 - 1 - 263 - std::string(" --app=").size();
+  const Text prefix = "http://portal.test/Services/Oturum.aspx?Session=";
+  struct Case {
+    const char* name;
+    Text webBase, session;
+    bool chrome;
+    bool launched;
+  };
+  const Case cases[] = {
+      {"zero byte in the web base", Text("http://portal.test\0/evil", 26), "S-1", true, false},
+      {"zero byte in the session", "http://portal.test", Text("S\0-1", 4), true, false},
+      {"zero byte, firefox", Text("http://portal.test\0/evil", 26), "S-1", false, false},
+      {"longest that fits", "http://portal.test", Text(room - prefix.size(), 'x'), true, true},
+      {"one more than fits", "http://portal.test", Text(room - prefix.size() + 1, 'x'), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.AfterHandshake();
+    w.state.WebBase = ScrambleText(c.webBase, fakes::kKey);
+    w.state.SignInValue = c.session;
+    w.state.BrowserPath = "old";
+    w.view.chrome = c.chrome;
+    w.view.mozilla = !c.chrome;
+    w.disk.files[Text("C") + kFirefox2] = "";
+    LaunchBrowser(w.ctx);
+    if (c.launched) {
+      ASSERT_EQ(w.journal.size(), 2u);
+      EXPECT_EQ(w.journal[1], "terminate");
+      EXPECT_EQ(w.state.LaunchArgs.size(), room + std::string(" --app=").size());
+    } else {
+      EXPECT_EQ(w.journal,
+                std::vector<std::string>{"message " + Cp1254FromUtf8(u8"Portal adresi tarayıcıya eksiksiz verilemiyor.")});
+      EXPECT_EQ(w.state.BrowserPath, "old") << "no browser taken";
+    }
+  }
+}
+
 }  // namespace
