@@ -28,7 +28,12 @@ function(_tovira_bytes_literal value xorByte out)
   set(${out} "Text(\"${literal}\", ${count})" PARENT_SCOPE)
 endfunction()
 
+# tovira_generate_settings(outFile [settingsFile]): settingsFile defaults to
+# TOVIRA_SETTINGS.
 function(tovira_generate_settings outFile)
+  if(ARGC GREATER 1)
+    set(TOVIRA_SETTINGS "${ARGV1}")
+  endif()
   if(NOT EXISTS "${TOVIRA_SETTINGS}")
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS} does not exist")
   endif()

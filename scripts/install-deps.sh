@@ -13,7 +13,7 @@ packages=(
   unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
   postgresql postgresql-client
   python3 python3-pil python3-pytest
-  file procps
+  file procps openssl
 )
 
 missing=()
