@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class ISingleInstance;
 class IMessages;

@@ -3,11 +3,12 @@
 
 #include "app/Entry.h"
 #include "platform/win32/Win32Basics.h"
+#include "shared/Product.h"
 #include "ui/Anamen.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  Win32Messages messages;
-  Win32SingleInstance lock;
+  Win32Messages messages(kApplicationTitle);
+  Win32SingleInstance lock(kSingleInstanceName);
   if (RefuseSecondCopy(lock, messages)) return 0;
 
   Win32Application application;

@@ -5,7 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 namespace {
 
@@ -17,11 +17,6 @@ const char* const kFirefoxCandidates[] = {
     R"(:\Program Files (x86)\Mozilla Firefox\Firefox.exe)",
     R"(:\Program Files\Mozilla Firefox\Firefox.exe)",
 };
-
-// A command line holds 32767 characters with its closing zero; the shell puts
-// the program's path, quoted, and a space before the parameters.
-constexpr std::size_t kCommandLine = 32767 - 1;
-constexpr std::size_t kLongestProgram = 260 + 3;
 
 }  // namespace
 
@@ -59,8 +54,12 @@ Text BuildLaunchArgs(Browser browser, const Text& address) {
   return " --app=" + (address.empty() ? Text() : CommandLineArgument(address));
 }
 
-bool ArrivesWhole(const Text& launchArgs) {
-  return launchArgs.find('\0') == Text::npos && launchArgs.size() <= kCommandLine - kLongestProgram;
+bool HandsOverWhole(const Text& program, const Text& parameters) {
+  constexpr std::size_t kCommandLineLimit = 32767;
+  // The shell writes the program in double quotes, a blank and the parameters.
+  const std::size_t length = program.size() + 2 + 1 + parameters.size() + 1;
+  return program.find('\0') == Text::npos && parameters.find('\0') == Text::npos &&
+         length <= kCommandLineLimit;
 }
 
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
@@ -89,12 +88,6 @@ void LaunchBrowser(LauncherContext& ctx) {
   } else {
     return;
   }
-  // A cut address would open another page, or the right page without its
-  // session, as if all went well.
-  if (!ArrivesWhole(ctx.state.LaunchArgs)) {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Portal adresi tarayıcıya eksiksiz verilemiyor."));
-    return;
-  }
 
   const auto exists = [&ctx](const Text& path) { return ctx.files.FileExists(path); };
   const std::optional<Text> path = ChooseBrowserPath(browser, ctx.state.SystemDrive, exists);
@@ -103,6 +96,12 @@ void LaunchBrowser(LauncherContext& ctx) {
     return;
   }
   ctx.state.BrowserPath = *path;
+  // A cut address would open the wrong page and end the program as if the
+  // sign-in had gone through: the window stays for another try instead.
+  if (!HandsOverWhole(ctx.state.BrowserPath, ctx.state.LaunchArgs)) {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!"));
+    return;
+  }
   ctx.shell.Open(ctx.view.Handle(), ctx.state.BrowserPath, ctx.state.LaunchArgs);
   ctx.app.Terminate();
 }

@@ -2,7 +2,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // Sets SystemDrive from the Windows system folder.
 void btn_surucubulClick(LauncherContext& ctx);
@@ -25,10 +25,10 @@ Text CommandLineArgument(const Text& text);
 // " -new-window " + address as one argument.
 Text BuildLaunchArgs(Browser browser, const Text& address);
 
-// True when the shell can hand the parameters text to the browser whole:
-// no zero byte (it would end the text there) and room for it and the
-// program's path in one Windows command line.
-bool ArrivesWhole(const Text& launchArgs);
+// Whether the shell can hand the browser `program` with these parameters
+// whole: a zero byte would end the command line there, and Windows takes at
+// most 32767 characters for one, its closing zero included.
+bool HandsOverWhole(const Text& program, const Text& parameters);
 
 // The first candidate of the browser that exists, tried from the top; Chrome
 // falls back to the bare word "chrome", Firefox to nothing.

@@ -3,7 +3,7 @@
 #include "local/Scrambler.h"
 #include "platform/Http.h"
 #include "platform/Messages.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key) {
   return ScrambleText(storedUrl + DecimalText(requestNumber), key);

@@ -3,7 +3,7 @@
 // request to the configuration web service with the wait cursor shown.
 #include <cstdint>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // The stored (scrambled) address with the decimal digits of the request
 // number appended, the whole through ScrambleText: the plain address followed

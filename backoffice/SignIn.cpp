@@ -2,12 +2,12 @@
 
 #include "backoffice/BrowserLaunch.h"
 #include "backoffice/ServiceRequest.h"
+#include "base/Wipe.h"
 #include "local/RememberedSignIn.h"
-#include "local/Wipe.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr std::size_t kReplyCut = 255;
 Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
   BusyCursor busy(ctx.view);
   ctx.proc_kontrol.Close();
-  ctx.proc_kontrol.SetParam("@KulAdi", user);
-  ctx.proc_kontrol.SetParam("@Sifre", password);
+  ctx.proc_kontrol.SetParam(kUserNameInput, user);
+  ctx.proc_kontrol.SetParam(kPasswordInput, password);
   ctx.proc_kontrol.Open();
   const std::optional<Text> sonuc = ctx.proc_kontrol.Field("Sonuc");
   const Text reply = sonuc && !sonuc->empty() ? *sonuc + "|" : Cp1254FromUtf8(u8"ERROR|Kullanıcı Hatası|");

@@ -1,5 +1,9 @@
 #pragma once
-#include "app/Context.h"
+#include "shared/Context.h"
+
+// The sign-in procedure's inputs, in the order of its parameters.
+inline constexpr char kUserNameInput[] = "@KulAdi";
+inline constexpr char kPasswordInput[] = "@Sifre";
 
 // The sign-in button's click handler.
 void btn_girisClick(LauncherContext& ctx);

@@ -1,22 +1,15 @@
 #include "backoffice/StartupHandshake.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "backoffice/ServiceRequest.h"
+#include "base/Wipe.h"
 #include "local/Scrambler.h"
 #include "platform/Application.h"
 #include "platform/Database.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 namespace {
-
-// The connection text holds the password: its copies do not outlive the step.
-template <class String>
-void Wipe(String& text) {
-  std::fill(text.begin(), text.end(), typename String::value_type{});
-  text.clear();
-}
 
 void EndWith(LauncherContext& ctx, const char8_t* message) {
   BackOfficeWarning(ctx, Cp1254FromUtf8(message));
@@ -37,19 +30,20 @@ void RunStartupHandshake(LauncherContext& ctx, std::uint32_t requestNumber) {
 
   bool connected = false;
   bool webBaseFailed = false;
+  // The connection text holds the password: its copies do not outlive the step.
   try {
     Text connectionText = ScrambleText(reply1, ctx.settings.ScrambleKey);
     std::u16string wide = Cp1254ToUtf16(connectionText);
-    Wipe(connectionText);
-    Wipe(reply1);
+    WipeText(connectionText);
+    WipeText(reply1);
     try {
       BusyCursor busy(ctx.view);
       ctx.baglanti_data.Open(wide);
     } catch (...) {
-      Wipe(wide);
+      WipeText(wide);
       throw;
     }
-    Wipe(wide);
+    WipeText(wide);
     connected = true;
     ctx.state.DbReady = kYes;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // Connection text, database connection, DbReady, portal web base. Every
 // failure shows its warning and ends the program.

@@ -1,9 +1,208 @@
 # Reads the build's settings file (INI, section [Degerler]) and generates the
-# source that holds them. The three addresses are written scrambled only.
+# source that holds them. The three addresses and the updater's access word
+# are written scrambled only.
 # A settings file that cannot be used stops the configure step.
+include("${CMAKE_CURRENT_LIST_DIR}/ScrambleKey.cmake")
 
 function(_tovira_fail key reason)
   message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${key}: ${reason}")
+endfunction()
+
+# Windows-1254: the code points of bytes 0x80..0x9F (the undefined ones stand
+# for the C1 control of their own value, as in the launcher's conversion) and
+# the six Turkish letters in place of Latin-1's; every other byte is its own.
+set(_tovira_high80 20AC 0081 201A 0192 201E 2026 2020 2021 02C6 2030 0160 2039 0152 008D 008E 008F
+                   0090 2018 2019 201C 201D 2022 2013 2014 02DC 2122 0161 203A 0153 009D 009E 0178)
+foreach(b RANGE 128 255)
+  if(b LESS 160)
+    math(EXPR at "${b} - 128")
+    list(GET _tovira_high80 ${at} cp)
+    math(EXPR cp "0x${cp}")
+  else()
+    set(cp ${b})
+  endif()
+  foreach(pair 208:286 221:304 222:350 240:287 253:305 254:351)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 from)
+    if(b EQUAL from)
+      list(GET pair 1 cp)
+    endif()
+  endforeach()
+  set(_TOVIRA_1254_OF_${cp} ${b})
+  set(_TOVIRA_UNICODE_OF_${b} ${cp})
+endforeach()
+
+# UTF-8 bytes of a code point, as decimal numbers.
+function(_tovira_utf8_codes cp out)
+  if(cp LESS 128)
+    set(codes ${cp})
+  elseif(cp LESS 2048)
+    math(EXPR b1 "192 | (${cp} >> 6)")
+    math(EXPR b2 "128 | (${cp} & 63)")
+    set(codes ${b1} ${b2})
+  elseif(cp LESS 65536)
+    math(EXPR b1 "224 | (${cp} >> 12)")
+    math(EXPR b2 "128 | ((${cp} >> 6) & 63)")
+    math(EXPR b3 "128 | (${cp} & 63)")
+    set(codes ${b1} ${b2} ${b3})
+  else()
+    math(EXPR b1 "240 | (${cp} >> 18)")
+    math(EXPR b2 "128 | ((${cp} >> 12) & 63)")
+    math(EXPR b3 "128 | ((${cp} >> 6) & 63)")
+    math(EXPR b4 "128 | (${cp} & 63)")
+    set(codes ${b1} ${b2} ${b3} ${b4})
+  endif()
+  set(${out} ${codes} PARENT_SCOPE)
+endfunction()
+
+# A Windows-1254 text as UTF-8, for messages.
+function(_tovira_shown text out)
+  string(HEX "${text}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(codes "")
+  foreach(pair IN LISTS bytes)
+    math(EXPR b "0x${pair}")
+    if(b LESS 128)
+      list(APPEND codes ${b})
+    else()
+      _tovira_utf8_codes(${_TOVIRA_UNICODE_OF_${b}} utf8)
+      list(APPEND codes ${utf8})
+    endif()
+  endforeach()
+  set(shown "")
+  if(codes)
+    string(ASCII ${codes} shown)
+  endif()
+  set(${out} "${shown}" PARENT_SCOPE)
+endfunction()
+
+# Code points of UTF-8 bytes (decimal numbers), or "" when they are not
+# valid UTF-8 (overlong forms, surrogates and cut sequences included).
+function(_tovira_utf8_decode bytes out)
+  set(cps "")
+  set(need 0)
+  foreach(b IN LISTS bytes)
+    if(need GREATER 0)
+      if(b LESS 128 OR b GREATER 191)
+        set(${out} "" PARENT_SCOPE)
+        return()
+      endif()
+      math(EXPR cp "(${cp} << 6) | (${b} & 63)")
+      math(EXPR need "${need} - 1")
+      if(need EQUAL 0)
+        if(cp LESS min OR cp GREATER 1114111 OR (cp GREATER 55295 AND cp LESS 57344))
+          set(${out} "" PARENT_SCOPE)
+          return()
+        endif()
+        list(APPEND cps ${cp})
+      endif()
+    elseif(b LESS 128)
+      list(APPEND cps ${b})
+    elseif(b GREATER_EQUAL 194 AND b LESS 224)
+      math(EXPR cp "${b} & 31")
+      set(need 1)
+      set(min 128)
+    elseif(b GREATER_EQUAL 224 AND b LESS 240)
+      math(EXPR cp "${b} & 15")
+      set(need 2)
+      set(min 2048)
+    elseif(b GREATER_EQUAL 240 AND b LESS 245)
+      math(EXPR cp "${b} & 7")
+      set(need 3)
+      set(min 65536)
+    else()
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(need GREATER 0)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(${out} "${cps}" PARENT_SCOPE)
+endfunction()
+
+# The settings file as lines of Windows-1254 bytes. Valid UTF-8, with or
+# without a byte order mark, is converted; any other file is taken as
+# Windows-1254 bytes already. Each line is "codes|bad": its bytes as decimal
+# numbers joined by commas, and the UTF-8 bytes (same form) of what is wrong
+# with the first character that has no Windows-1254 form, if any.
+function(_tovira_read_lines file out)
+  file(READ "${file}" hex HEX)
+  string(TOLOWER "${hex}" hex)
+  if(hex MATCHES "^(fffe|feff)")
+    _tovira_fail("[Degerler]" "the file is UTF-16; save it as UTF-8")
+  endif()
+  set(bom FALSE)
+  if(hex MATCHES "^efbbbf")
+    set(bom TRUE)
+    string(SUBSTRING "${hex}" 6 -1 hex)
+  endif()
+  string(REGEX MATCHALL ".." pairs "${hex}")
+  set(bytes "")
+  foreach(pair IN LISTS pairs)
+    math(EXPR b "0x${pair}")
+    list(APPEND bytes ${b})
+  endforeach()
+  _tovira_utf8_decode("${bytes}" cps)
+  set(utf8 TRUE)
+  if(cps STREQUAL "" AND NOT bytes STREQUAL "")
+    if(bom)
+      _tovira_fail("[Degerler]" "the file starts with a UTF-8 byte order mark but is not valid UTF-8")
+    endif()
+    set(utf8 FALSE)
+    set(cps "${bytes}")
+  endif()
+
+  set(lines "")
+  set(codes "")
+  set(bad "")
+  foreach(cp IN LISTS cps)
+    if(cp EQUAL 10)
+      list(APPEND lines "${codes}|${bad}")
+      set(codes "")
+      set(bad "")
+      continue()
+    endif()
+    set(b "")
+    if(cp EQUAL 0)
+      set(what "holds a zero byte")
+    elseif(cp LESS 128 OR NOT utf8)
+      set(b ${cp})
+    elseif(DEFINED _TOVIRA_1254_OF_${cp})
+      set(b ${_TOVIRA_1254_OF_${cp}})
+    else()
+      _tovira_utf8_codes(${cp} c)
+      string(ASCII ${c} c)
+      math(EXPR u "${cp}" OUTPUT_FORMAT HEXADECIMAL)
+      string(SUBSTRING "${u}" 2 -1 u)
+      string(TOUPPER "${u}" u)
+      string(LENGTH "${u}" n)
+      if(n LESS 4)
+        string(SUBSTRING "0000${u}" ${n} -1 u)
+      endif()
+      set(what "holds the character \"${c}\" (U+${u}), which has no Windows-1254 form")
+    endif()
+    if(b STREQUAL "")
+      set(b 63)
+      if(bad STREQUAL "")
+        string(HEX "${what}" h)
+        string(REGEX MATCHALL ".." h "${h}")
+        foreach(pair IN LISTS h)
+          math(EXPR d "0x${pair}")
+          list(APPEND bad ${d})
+        endforeach()
+        string(REPLACE ";" "," bad "${bad}")
+      endif()
+    endif()
+    if(codes STREQUAL "")
+      set(codes ${b})
+    else()
+      string(APPEND codes ",${b}")
+    endif()
+  endforeach()
+  list(APPEND lines "${codes}|${bad}")
+  set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
 # Bytes of a value as a C string literal of hex escapes, each XOR'd with xorByte.
@@ -28,6 +227,65 @@ function(_tovira_bytes_literal value xorByte out)
   set(${out} "Text(\"${literal}\", ${count})" PARENT_SCOPE)
 endfunction()
 
+# A Windows-1254 text as a resource script's wide string of UTF-16 escapes.
+function(_tovira_rc_wide text out)
+  string(HEX "${text}" hex)
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  set(literal "")
+  foreach(pair IN LISTS bytes)
+    math(EXPR b "0x${pair}")
+    if(b LESS 128)
+      set(u ${b})
+    else()
+      set(u ${_TOVIRA_UNICODE_OF_${b}})
+    endif()
+    math(EXPR u "0x10000 + ${u}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${u}" 3 4 u)
+    string(APPEND literal "\\x${u}")
+  endforeach()
+  set(${out} "L\"${literal}\"" PARENT_SCOPE)
+endfunction()
+
+# The four numbers of the file's version from the build stamp: a date
+# YYYYMMDD gives YYYY,M,D,0; up to four dotted numbers are taken as they
+# are; any other stamp gives 0,0,0,0 (its text still stands in the strings).
+function(_tovira_version_numbers stamp out)
+  if(stamp MATCHES "^([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])$")
+    math(EXPR m "${CMAKE_MATCH_2}")
+    math(EXPR d "${CMAKE_MATCH_3}")
+    set(${out} "${CMAKE_MATCH_1},${m},${d},0" PARENT_SCOPE)
+    return()
+  endif()
+  if(stamp MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+    string(REPLACE "." ";" parts "${stamp}")
+    set(numbers "")
+    foreach(p IN LISTS parts)
+      string(LENGTH "${p}" n)
+      if(n GREATER 5)
+        set(numbers "")
+        break()
+      endif()
+      math(EXPR p "${p}")
+      if(p GREATER 65535)
+        set(numbers "")
+        break()
+      endif()
+      list(APPEND numbers ${p})
+    endforeach()
+    if(numbers)
+      list(LENGTH numbers n)
+      while(n LESS 4)
+        list(APPEND numbers 0)
+        math(EXPR n "${n} + 1")
+      endwhile()
+      string(REPLACE ";" "," numbers "${numbers}")
+      set(${out} "${numbers}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${out} "0,0,0,0" PARENT_SCOPE)
+endfunction()
+
 # tovira_generate_settings(outFile [settingsFile]): settingsFile defaults to
 # TOVIRA_SETTINGS.
 function(tovira_generate_settings outFile)
@@ -38,9 +296,18 @@ function(tovira_generate_settings outFile)
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS} does not exist")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TOVIRA_SETTINGS}")
-  file(STRINGS "${TOVIRA_SETTINGS}" lines)
+  _tovira_read_lines("${TOVIRA_SETTINGS}" lines)
   set(section "")
-  foreach(line IN LISTS lines)
+  foreach(codes IN LISTS lines)
+    # Bytes of the line in Windows-1254, and what could not be converted.
+    string(REPLACE "|" ";" parts "${codes}")
+    list(GET parts 0 codes)
+    list(GET parts 1 bad)
+    string(REPLACE "," ";" codes "${codes}")
+    set(line "")
+    if(NOT codes STREQUAL "")
+      string(ASCII ${codes} line)
+    endif()
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^[;#]")
       continue()
@@ -53,7 +320,13 @@ function(tovira_generate_settings outFile)
       continue()
     endif()
     if(NOT line MATCHES "^([A-Za-z]+)[ \t]*=(.*)$")
-      _tovira_fail("[Degerler]" "line is not key = value: ${line}")
+      _tovira_shown("${line}" shown)
+      _tovira_fail("[Degerler]" "line is not key = value: ${shown}")
+    endif()
+    if(NOT bad STREQUAL "")
+      string(REPLACE "," ";" bad "${bad}")
+      string(ASCII ${bad} bad)
+      _tovira_fail(${CMAKE_MATCH_1} "${bad}")
     endif()
     string(STRIP "${CMAKE_MATCH_2}" value)
     set(S_${CMAKE_MATCH_1} "${value}")
@@ -88,32 +361,12 @@ function(tovira_generate_settings outFile)
     _tovira_fail(ScrambleKey "is out of range 0..65535: ${S_ScrambleKey}")
   endif()
   math(EXPR high "(${key} >> 8) & 255")
-  # The request digits go on the wire scrambled and unencoded: each must
-  # scramble into a byte that may stand as it is in a request target.
-  set(forbidden 34 35 37 60 62 92 94 96 123 124 125)
-  foreach(digit RANGE 48 57)
-    math(EXPR b "${digit} ^ ${high}")
-    list(FIND forbidden ${b} at)
-    if(b LESS_EQUAL 32 OR b GREATER 126 OR NOT at EQUAL -1)
-      math(EXPR d "${digit} - 48")
-      _tovira_fail(ScrambleKey "scrambles the digit ${d} into byte ${b}, which cannot stand unescaped in an HTTP request target")
-    endif()
-  endforeach()
-
-  # Replies are trimmed before they are revealed: letters that scramble into
-  # a byte of 32 or less vanish from either end of a reply. Allowed, but worth
-  # a word, since such a key cuts the "h" off "http://".
-  set(lost "")
-  foreach(letter RANGE 65 122)
-    if(letter GREATER 90 AND letter LESS 97)
-      continue()
-    endif()
-    math(EXPR b "${letter} ^ ${high}")
-    if(b LESS_EQUAL 32)
-      string(ASCII ${letter} ch)
-      string(APPEND lost "${ch}")
-    endif()
-  endforeach()
+  tovira_scramble_key_refusal(${high} refusal)
+  if(NOT refusal STREQUAL "")
+    _tovira_fail(ScrambleKey "${refusal}")
+  endif()
+  # Allowed, but worth a word, since such a key cuts the "h" off "http://".
+  tovira_scramble_key_lost_letters(${high} lost)
   if(NOT lost STREQUAL "")
     message(WARNING "Settings file ${TOVIRA_SETTINGS}: ScrambleKey: the letters \"${lost}\" scramble into bytes of 32 or less; "
                     "at either end of a reply of the configuration service they are lost in trimming")
@@ -127,8 +380,31 @@ function(tovira_generate_settings outFile)
     _tovira_fail(UpdaterAccessWord "must be 18 ASCII letters and digits, has ${len} characters")
   endif()
   if(NOT S_SignInProcedure MATCHES "^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*$")
-    _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${S_SignInProcedure}")
+    _tovira_shown("${S_SignInProcedure}" shown)
+    _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${shown}")
   endif()
+
+  # Over plain HTTP the replies, the database password among them, cross the
+  # network only scrambled: allowed, as on the loopback, but worth a word.
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+    string(TOLOWER "${S_${key}}" address)
+    if(NOT address MATCHES "^http://([^/?#]*)")
+      continue()
+    endif()
+    string(REGEX REPLACE "^.*@" "" host "${CMAKE_MATCH_1}")
+    if(host MATCHES "^\\[([0-9a-f:.]*)\\]")
+      set(host "${CMAKE_MATCH_1}")
+    else()
+      string(REGEX REPLACE ":[0-9]*$" "" host "${host}")
+    endif()
+    if(host STREQUAL "localhost" OR host STREQUAL "::1" OR host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+      continue()
+    endif()
+    _tovira_shown("${host}" shown)
+    message(WARNING "Settings file ${TOVIRA_SETTINGS}: ${key}: is a plain http:// address outside the loopback (${shown}); "
+                    "the configuration service's replies, the database password among them, cross the network only "
+                    "scrambled. Move the service to https:// (see the README).")
+  endforeach()
 
   foreach(limit HttpConnectTimeout HttpRequestTimeout)
     if(NOT S_${limit}_SET)
@@ -147,16 +423,16 @@ function(tovira_generate_settings outFile)
   math(EXPR connectMs "${S_HttpConnectTimeout} * 1000")
   math(EXPR requestMs "${S_HttpRequestTimeout} * 1000")
 
-  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl UpdaterAccessWord)
     _tovira_bytes_literal("${S_${key}}" ${high} L_${key})
   endforeach()
-  foreach(key FirmCode BuildStamp UpdaterAccessWord SignInProcedure SessionPage)
+  foreach(key FirmCode BuildStamp SignInProcedure SessionPage)
     _tovira_bytes_literal("${S_${key}}" 0 L_${key})
   endforeach()
 
   file(WRITE "${outFile}.tmp"
 "// Generated from the build's settings file; do not edit.
-#include \"app/Degerler.h\"
+#include \"shared/Degerler.h\"
 
 const TDegerler Degerler{
     ${L_ConnectionInfoUrl},
@@ -174,4 +450,46 @@ const THttpLimits HttpLimits{${connectMs}, ${requestMs}};
 ")
   file(COPY_FILE "${outFile}.tmp" "${outFile}" ONLY_IF_DIFFERENT)
   file(REMOVE "${outFile}.tmp")
+
+  # The exe's version resource, beside it: what Windows shows in the file's
+  # properties.
+  _tovira_version_numbers("${S_BuildStamp}" numbers)
+  _tovira_rc_wide("${S_BuildStamp}" R_BuildStamp)
+  _tovira_rc_wide("${S_FirmCode}" R_FirmCode)
+  get_filename_component(outDir "${outFile}" DIRECTORY)
+  file(WRITE "${outDir}/Version.rc.tmp"
+"// Generated from the build's settings file; do not edit.
+#include <winver.h>
+
+LANGUAGE 0x1F, 1
+VS_VERSION_INFO VERSIONINFO
+FILEVERSION ${numbers}
+PRODUCTVERSION ${numbers}
+FILEFLAGSMASK VS_FFI_FILEFLAGSMASK
+FILEFLAGS 0
+FILEOS VOS_NT_WINDOWS32
+FILETYPE VFT_APP
+FILESUBTYPE VFT2_UNKNOWN
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"041F04B0\"
+    BEGIN
+      VALUE \"Comments\", ${R_FirmCode}
+      VALUE \"FileDescription\", L\"Tovira B2b\"
+      VALUE \"FileVersion\", ${R_BuildStamp}
+      VALUE \"InternalName\", L\"ToviraB2b\"
+      VALUE \"OriginalFilename\", L\"ToviraB2b.exe\"
+      VALUE \"ProductName\", L\"Tovira B2b\"
+      VALUE \"ProductVersion\", ${R_BuildStamp}
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x041F, 1200
+  END
+END
+")
+  file(COPY_FILE "${outDir}/Version.rc.tmp" "${outDir}/Version.rc" ONLY_IF_DIFFERENT)
+  file(REMOVE "${outDir}/Version.rc.tmp")
 endfunction()

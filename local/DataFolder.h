@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // Sets ProgramDir and DataDir, creates missing folders, deletes the leftover
 // update batch file. Never reports a failure.

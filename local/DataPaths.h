@@ -1,6 +1,6 @@
 #pragma once
 // Where the launcher keeps its data, worked out from the program file's path.
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 struct TDataPaths {
   Text ProgramDir;     // no trailing backslash, except for a drive's root (C:\)

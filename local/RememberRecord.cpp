@@ -1,7 +1,7 @@
 #include "local/RememberRecord.h"
 
 #include "local/Scrambler.h"
-#include "local/Wipe.h"
+#include "base/Wipe.h"
 #include "platform/DataProtection.h"
 #include "platform/Errors.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IClock;
 class IDataProtection;

@@ -1,13 +1,13 @@
 #include "local/RememberedSignIn.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "local/DataPaths.h"
 #include "local/RememberRecord.h"
-#include "local/Wipe.h"
+#include "base/Wipe.h"
 #include "platform/DataProtection.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 namespace {
 

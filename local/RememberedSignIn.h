@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Context.h"
+#include "shared/Context.h"
 
 // Fills the boxes from the remember-me file and ticks chb_hatirla without
 // running its handler.

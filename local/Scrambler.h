@@ -2,7 +2,7 @@
 // The reversible byte scrambler and the random capital letters.
 #include <cstdint>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IClock;
 

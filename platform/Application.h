@@ -1,6 +1,6 @@
 #pragma once
 // The application object: how a step ends the program.
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IApplication {
  public:

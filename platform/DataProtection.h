@@ -2,7 +2,7 @@
 // Per-user data protection (CryptProtectData / CryptUnprotectData).
 #include <optional>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IDataProtection {
  public:

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IDatabaseConnection {
  public:

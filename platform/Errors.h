@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class LauncherError : public std::exception {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // Folders and whole files. Paths are Windows-1254 texts with backslashes.
 // The names keep clear of the A/W macros of <windows.h>.
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IFileSystem {
  public:

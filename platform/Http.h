@@ -1,6 +1,12 @@
 #pragma once
 // The HTTP client of the configuration web service (wbcek).
-#include "app/Texts.h"
+#include "base/Texts.h"
+
+// Limits of one request, in milliseconds.
+struct THttpLimits {
+  int ConnectTimeoutMs = 10000;
+  int RequestTimeoutMs = 30000;
+};
 
 class IHttpClient {
  public:

@@ -1,6 +1,8 @@
 #pragma once
-// The three modal message displays, each with one OK button.
-#include "app/Texts.h"
+// The three modal message displays, each with one OK button. The plain
+// message window and the general error display carry the application title,
+// which the implementation is given.
+#include "base/Texts.h"
 
 class IMessages {
  public:
@@ -13,5 +15,3 @@ class IMessages {
   // text is shown as given; GeneralErrorDisplay below applies the full stop.
   virtual void ErrorBox(const Text& text) = 0;
 };
-
-inline const Text kApplicationTitle = "Tovira B2b";

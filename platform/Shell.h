@@ -2,7 +2,7 @@
 // The shell: starting programs and what the browser launch asks of Windows.
 #include <cstdint>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class IShell {
  public:

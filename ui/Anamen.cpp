@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backoffice/SignIn.h"
 #include "ui/AnamenIds.h"
 
 namespace {
@@ -52,7 +53,7 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       application_(application),
       messages_(messages),
       wbcek(HttpLimits),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol"),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {
@@ -85,8 +86,13 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
   Guarded([&] { logic_.FormCreate(); });
 }
 
+// The window goes with the process: the system destroys a thread's windows
+// when the thread ends. Destroying the visible window here would only wait
+// for the display to withdraw it (about 2 s under Wine's X driver). It is
+// detached, so that no message reaching it later finds the freed object;
+// the components (the database connection among them) are freed as usual.
 TForm_anamen::~TForm_anamen() {
-  if (hwnd_) DestroyWindow(hwnd_);
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
 }
 
 HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
@@ -107,7 +113,8 @@ void TForm_anamen::RegisterClasses() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   RegisterClassExW(&wc);
   // The pictures and labels have no window in the original toolkit; here
   // each gets a light window of its kind's name that paints its part of the

@@ -6,17 +6,17 @@
 
 #include <vector>
 
-#include "app/Context.h"
-#include "app/Guard.h"
+#include "shared/Context.h"
+#include "shared/Guard.h"
 #include "local/Scrambler.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/WinHttpClient.h"
-#include "ui/AnamenLogic.h"
+#include "login/AnamenLogic.h"
 #include "ui/GdiObjects.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 #include "ui/Pictures.h"
 
 class TForm_anamen : public ILoginView {

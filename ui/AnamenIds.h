@@ -14,6 +14,9 @@
 #define IDC_RB_CHROME 111
 #define IDC_RB_MOZILLA 112
 
+// The application icon: the first icon of the file, which Windows shows for it.
+#define IDI_APP 1
+
 #define IDR_BACKGROUND 201
 #define IDR_GIRIS 202
 #define IDR_CHROME 203

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -134,7 +134,8 @@ OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs) {
     if (pair.key == u"provider") {
       const std::u16string provider = Lower(pair.value);
       if (provider != u"sqloledb" && provider != u"sqloledb.1")
-        Unusable("the provider \"" + Narrow(pair.value) + "\" is not the SQL Server provider SQLOLEDB");
+        // The value is not named: a missing ';' can make the next pair part of it.
+        Unusable("the provider is not the SQL Server provider SQLOLEDB");
       continue;
     }
     bool done = false;

@@ -2,6 +2,8 @@
 // baglanti_data and proc_kontrol over ODBC: the same code builds against
 // odbc32 on Windows and unixODBC natively.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Database.h"
 
@@ -23,7 +25,10 @@ class OdbcConnection : public IDatabaseConnection {
 
 class OdbcStoredProc : public IStoredProc {
  public:
-  OdbcStoredProc(OdbcConnection& connection, Text procedureName);
+  // The procedure's inputs by name, in the order of its parameters; `name`
+  // leads the texts of its own failures.
+  OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
+                 std::string name);
   ~OdbcStoredProc() override;
   OdbcStoredProc(const OdbcStoredProc&) = delete;
   OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
@@ -35,16 +40,20 @@ class OdbcStoredProc : public IStoredProc {
   // Tells a Null field from a run whose result set has no row.
   bool HasRow() const;
 
-  // The call escape for the procedure, from the DBMS name the driver reports:
-  // SQL Server numbers procedures of one name, the launcher's is number 1.
-  static Text CallText(const Text& dbmsName, const Text& procedureName);
+  // The call escape for the procedure with that many inputs, from the DBMS
+  // name the driver reports: SQL Server numbers procedures of one name, the
+  // launcher's is number 1.
+  static Text CallText(const Text& dbmsName, const Text& procedureName, std::size_t inputs);
 
  private:
   struct Run;
 
+  [[noreturn]] void Fail(const std::string& message) const;
+
   OdbcConnection& connection_;
   Text procedureName_;
-  std::optional<Text> kulAdi_;
-  std::optional<Text> sifre_;
+  std::vector<std::string> inputNames_;
+  std::string name_;
+  std::vector<std::optional<Text>> inputs_;  // Null until set
   std::unique_ptr<Run> run_;  // the open data set, if any
 };

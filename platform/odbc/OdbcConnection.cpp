@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "base/Wipe.h"
 #include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/OdbcCommon.h"
 
@@ -16,12 +17,6 @@ DatabaseError WithoutPassword(const DatabaseError& error, const std::u16string& 
   if (!secret.empty())
     for (std::size_t at; (at = message.find(secret)) != Text::npos;) message.replace(at, secret.size(), "***");
   return DatabaseError(message, error.SqlState(), error.NativeCode());
-}
-
-template <class String>
-void Wipe(String& text) {
-  for (auto& c : text) c = 0;
-  text.clear();
 }
 
 void FreeHandles(OdbcConnection::Handles& h) {
@@ -44,7 +39,7 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
   if (h.connected) throw DatabaseError("The database connection is already open");
   OdbcConnectPlan plan = ToOdbcConnectPlan(connectionText);
   std::basic_string<SQLWCHAR> wide = ToSqlWide(plan.text);
-  Wipe(plan.text);
+  WipeText(plan.text);
   try {
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
               "allocating the ODBC environment");
@@ -60,14 +55,14 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
               SQL_HANDLE_DBC, h.dbc, "opening the database connection");
     h.connected = true;
   } catch (const DatabaseError& error) {
-    Wipe(wide);
+    WipeText(wide);
     FreeHandles(h);
     const DatabaseError clean = WithoutPassword(error, plan.password);
-    Wipe(plan.password);
+    WipeText(plan.password);
     throw clean;
   }
-  Wipe(wide);
-  Wipe(plan.password);
+  WipeText(wide);
+  WipeText(plan.password);
 }
 
 bool OdbcConnection::IsOpen() const { return handles_->connected; }

@@ -1,6 +1,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Wipe.h"
 #include "platform/odbc/OdbcCommon.h"
 
 namespace {
@@ -12,8 +13,8 @@ constexpr SQLULEN kParamSize = 50;
 // A statement handle on the connection; freed with the object.
 class StatementHandle {
  public:
-  explicit StatementHandle(SQLHDBC dbc) {
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc, "proc_kontrol");
+  StatementHandle(SQLHDBC dbc, const char* what) {
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc, what);
   }
   ~StatementHandle() {
     if (handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
@@ -41,25 +42,23 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-[[noreturn]] void Fail(const std::string& message) { throw DatabaseError("proc_kontrol: " + message); }
-
-Text DbmsName(SQLHDBC dbc) {
+Text DbmsName(SQLHDBC dbc, const char* what) {
   SQLWCHAR name[256] = {};
   SQLSMALLINT bytes = 0;
-  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, "proc_kontrol");
+  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, what);
   const std::size_t units = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
   return Utf16ToCp1254(FromSqlWide(name, units < 255 ? units : 255));
 }
 
 // One column of the current row as text, read in pieces; nullopt for Null.
-std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
+std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const char* what) {
   std::u16string value;
   SQLWCHAR piece[512];
   for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN ret = SQLGetData(statement, column, SQL_C_WCHAR, piece, sizeof(piece), &indicator);
     if (ret == SQL_NO_DATA) break;
-    CheckOdbc(ret, SQL_HANDLE_STMT, statement, "proc_kontrol");
+    CheckOdbc(ret, SQL_HANDLE_STMT, statement, what);
     if (indicator == SQL_NULL_DATA) return std::nullopt;
     const std::size_t room = sizeof(piece) / sizeof(piece[0]) - 1;
     std::size_t units = room;
@@ -75,46 +74,53 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column) {
 }  // namespace
 
 struct OdbcStoredProc::Run {
-  explicit Run(SQLHDBC dbc) : statement(dbc) {}
+  Run(SQLHDBC dbc, std::size_t inputCount, const char* what)
+      : statement(dbc, what), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
   // The widened password does not outlive the run.
   ~Run() {
-    for (auto& input : inputs) {
-      volatile SQLWCHAR* p = input.data();
-      for (std::size_t i = 0; i < input.size(); ++i) p[i] = 0;
-    }
+    for (auto& input : inputs) WipeText(input);
   }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   StatementHandle statement;
   // The bound inputs live as long as the statement runs.
-  std::basic_string<SQLWCHAR> inputs[2];
-  SQLLEN indicators[2] = {SQL_NULL_DATA, SQL_NULL_DATA};
+  std::vector<std::basic_string<SQLWCHAR>> inputs;
+  std::vector<SQLLEN> indicators;
   bool hasRow = false;
   std::vector<std::pair<std::string, std::optional<Text>>> row;
 };
 
-OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName)
-    : connection_(connection), procedureName_(std::move(procedureName)) {}
+OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
+                               std::string name)
+    : connection_(connection),
+      procedureName_(std::move(procedureName)),
+      inputNames_(std::move(inputNames)),
+      name_(std::move(name)),
+      inputs_(inputNames_.size()) {}
 
 OdbcStoredProc::~OdbcStoredProc() = default;
 
-Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName) {
+void OdbcStoredProc::Fail(const std::string& message) const { throw DatabaseError(name_ + ": " + message); }
+
+Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName, std::size_t inputs) {
   const Text sqlServer = "Microsoft SQL Server";
   const bool numbered = dbmsName.compare(0, sqlServer.size(), sqlServer) == 0;
-  return "{call " + procedureName + (numbered ? ";1" : "") + "(?,?)}";
+  Text marks;
+  for (std::size_t i = 0; i < inputs; ++i) marks += i == 0 ? "?" : ",?";
+  return "{call " + procedureName + (numbered ? ";1" : "") + "(" + marks + ")}";
 }
 
 void OdbcStoredProc::Close() { run_.reset(); }
 
 void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
-  if (SameName(name, "@KulAdi")) {
-    kulAdi_ = value;
-  } else if (SameName(name, "@Sifre")) {
-    sifre_ = value;
-  } else {
-    Fail("Parameter '" + name + "' not found");
+  for (std::size_t i = 0; i < inputNames_.size(); ++i) {
+    if (SameName(name, inputNames_[i])) {
+      inputs_[i] = value;
+      return;
+    }
   }
+  Fail("Parameter '" + name + "' not found");
 }
 
 void OdbcStoredProc::Open() {
@@ -122,35 +128,36 @@ void OdbcStoredProc::Open() {
   if (!handles.connected) Fail("the database connection is not open");
   // A data set left open by a failed run is replaced by the new run.
   run_.reset();
-  run_ = std::make_unique<Run>(handles.dbc);
+  const char* what = name_.c_str();
+  run_ = std::make_unique<Run>(handles.dbc, inputs_.size(), what);
   Run& run = *run_;
   const SQLHSTMT statement = run.statement.get();
 
-  const std::optional<Text>* values[2] = {&kulAdi_, &sifre_};
-  for (SQLUSMALLINT i = 0; i < 2; ++i) {
-    if (values[i]->has_value()) {
-      run.inputs[i] = ToSqlWide(Cp1254ToUtf16(**values[i]));
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    if (inputs_[i].has_value()) {
+      run.inputs[i] = ToSqlWide(Cp1254ToUtf16(*inputs_[i]));
       run.indicators[i] = static_cast<SQLLEN>(run.inputs[i].size() * sizeof(SQLWCHAR));
     }
     CheckOdbc(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
                                SQL_WVARCHAR, kParamSize, 0, run.inputs[i].data(),
                                static_cast<SQLLEN>((run.inputs[i].size() + 1) * sizeof(SQLWCHAR)),
                                &run.indicators[i]),
-              SQL_HANDLE_STMT, statement, "proc_kontrol");
+              SQL_HANDLE_STMT, statement, what);
   }
 
-  std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(CallText(DbmsName(handles.dbc), procedureName_)));
+  const Text callText = CallText(DbmsName(handles.dbc, what), procedureName_, inputs_.size());
+  std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(callText));
   const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
-  if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, "proc_kontrol");
+  if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, what);
 
   // Row counts of statements inside the procedure come before its first result set.
   SQLSMALLINT columns = 0;
   for (;;) {
-    CheckOdbc(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement, "proc_kontrol");
+    CheckOdbc(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement, what);
     if (columns > 0) break;
     const SQLRETURN more = SQLMoreResults(statement);
     if (more == SQL_NO_DATA) Fail("the procedure returned no result set");
-    CheckOdbc(more, SQL_HANDLE_STMT, statement, "proc_kontrol");
+    CheckOdbc(more, SQL_HANDLE_STMT, statement, what);
   }
 
   std::vector<std::string> names;
@@ -159,7 +166,7 @@ void OdbcStoredProc::Open() {
     SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     CheckOdbc(SQLDescribeColW(statement, c, name, 256, &length, &type, &size, &digits, &nullable),
-              SQL_HANDLE_STMT, statement, "proc_kontrol");
+              SQL_HANDLE_STMT, statement, what);
     names.push_back(Utf16ToCp1254(FromSqlWide(name, length < 255 ? static_cast<std::size_t>(length) : 255)));
   }
 
@@ -168,10 +175,10 @@ void OdbcStoredProc::Open() {
     for (auto& name : names) run.row.emplace_back(std::move(name), std::nullopt);
     return;
   }
-  CheckOdbc(fetched, SQL_HANDLE_STMT, statement, "proc_kontrol");
+  CheckOdbc(fetched, SQL_HANDLE_STMT, statement, what);
   run.hasRow = true;
   for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(columns); ++c) {
-    run.row.emplace_back(std::move(names[c - 1]), ReadColumn(statement, c));
+    run.row.emplace_back(std::move(names[c - 1]), ReadColumn(statement, c, what));
   }
 }
 

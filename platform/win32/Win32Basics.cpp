@@ -2,15 +2,6 @@
 
 #include <string>
 
-std::wstring ToWide(const Text& text) {
-  const std::u16string u = Cp1254ToUtf16(text);
-  return std::wstring(u.begin(), u.end());
-}
-
-Text FromWide(const std::wstring& text) {
-  return Utf16ToCp1254(std::u16string(text.begin(), text.end()));
-}
-
 Text SystemErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -37,9 +28,9 @@ void Win32Messages::CaptionedBox(const Text& text, const Text& caption) {
   Box(text, caption, MB_ICONWARNING);
 }
 
-void Win32Messages::ShowMessage(const Text& text) { Box(text, kApplicationTitle, 0); }
+void Win32Messages::ShowMessage(const Text& text) { Box(text, title_, 0); }
 
-void Win32Messages::ErrorBox(const Text& text) { Box(text, kApplicationTitle, MB_ICONERROR); }
+void Win32Messages::ErrorBox(const Text& text) { Box(text, title_, MB_ICONERROR); }
 
 void Win32Application::Terminate() {
   terminated_ = true;
@@ -66,6 +57,6 @@ std::uint32_t Win32Clock::SeedValue() {
 
 bool Win32SingleInstance::AnotherCopyRuns() {
   // The handle is kept open on purpose: the mutex lives as long as the process.
-  CreateMutexA(nullptr, FALSE, "Olvandir");
+  CreateMutexA(nullptr, FALSE, name_.c_str());
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }

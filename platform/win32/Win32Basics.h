@@ -3,21 +3,26 @@
 // object, the clock and the single-instance mutex.
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
 
-std::wstring ToWide(const Text& text);
-Text FromWide(const std::wstring& text);
 // The system's own words for an error code, as FormatMessage gives them.
 Text SystemErrorText(DWORD code);
 
 class Win32Messages : public IMessages {
  public:
+  explicit Win32Messages(Text applicationTitle) : title_(std::move(applicationTitle)) {}
   void CaptionedBox(const Text& text, const Text& caption) override;
   void ShowMessage(const Text& text) override;
   void ErrorBox(const Text& text) override;
+
+ private:
+  Text title_;
 };
 
 class Win32Application : public IApplication {
@@ -35,7 +40,12 @@ class Win32Clock : public IClock {
   std::uint32_t SeedValue() override;
 };
 
+// A named mutex, not initially owned, without security attributes.
 class Win32SingleInstance : public ISingleInstance {
  public:
+  explicit Win32SingleInstance(std::string name) : name_(std::move(name)) {}
   bool AnotherCopyRuns() override;
+
+ private:
+  std::string name_;
 };

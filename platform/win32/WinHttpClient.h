@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "app/Degerler.h"
 #include "platform/Http.h"
 
 // One open HINTERNET (session, connection or request), closed once.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/DataProtection.h"
@@ -22,7 +22,8 @@
 #include "platform/Http.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
+#include "shared/Product.h"
 
 namespace fakes {
 

@@ -4,7 +4,7 @@
 // empty, as in the process; the set-ups below bring it to a later stage.
 #include <cstdint>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 #include "local/RememberedSignIn.h"
 #include "local/Scrambler.h"
 #include "tests/doubles/Fakes.h"
@@ -28,7 +28,7 @@ inline TDegerler TestSettings() {
   s.WebBaseUrl = ScrambleText(kWebBaseUrl, kKey);
   s.FirmCode = "Brevanis";
   s.BuildStamp = kBuildStamp;
-  s.UpdaterAccessWord = "Tv7Kq2Xw9Lm4Pz8Rb3";
+  s.UpdaterAccessWord = ScrambleText("Tv7Kq2Xw9Lm4Pz8Rb3", kKey);
   s.SignInProcedure = "sp_B2bGiris";
   s.SessionPage = "Oturum.aspx";
   return s;

@@ -16,7 +16,7 @@ WEB_BASE = "HTTP://portal.test:8080"
 PORTAL = WEB_BASE + "/Services/Oturum.aspx?Session="
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
-CUT_ADDRESS = "Portal adresi tarayıcıya eksiksiz verilemiyor."
+CUT_ADDRESS = "Portal Adresi Tarayıcıya Aktarılamadı.!"
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 CANDIDATES = {

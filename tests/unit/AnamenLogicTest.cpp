@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/doubles/World.h"
-#include "ui/AnamenLogic.h"
+#include "login/AnamenLogic.h"
 
 namespace {
 

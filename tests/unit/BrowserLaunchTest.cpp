@@ -154,43 +154,35 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
   }
 }
 
-TEST(LaunchBrowser, AnAddressThatWouldArriveCutIsNotLaunched) {
-  // The parameters text may hold 32767 - 1 - 263 characters: " --app=" and the address.
-  const std::size_t room = 32767 - 1 - 263 - std::string(" --app=").size();
-  const Text prefix = "http://portal.test/Services/Oturum.aspx?Session=";
+TEST(LaunchBrowser, AnAddressThatCannotBeHandedOverWholeIsNotLaunched) {
+  const Text chrome = Text("C") + kChrome2;
+  // The shell writes the program in double quotes and a blank before the
+  // parameters; Windows takes 32767 characters with the closing zero.
+  const std::size_t room = 32767 - (chrome.size() + 3 + 1) - Text(" --app=").size();
+  const Text fixed = "http://p/Services/Oturum.aspx?Session=";
   struct Case {
     const char* name;
-    Text webBase, session;
-    bool chrome;
+    Text plainWebBase, session;
     bool launched;
   };
   const Case cases[] = {
-      {"zero byte in the web base", Text("http://portal.test\0/evil", 26), "S-1", true, false},
-      {"zero byte in the session", "http://portal.test", Text("S\0-1", 4), true, false},
-      {"zero byte, firefox", Text("http://portal.test\0/evil", 26), "S-1", false, false},
-      {"longest that fits", "http://portal.test", Text(room - prefix.size(), 'x'), true, true},
-      {"one more than fits", "http://portal.test", Text(room - prefix.size() + 1, 'x'), true, false},
+      {"a zero byte in the web base", Text("http://p\0/x", 12), "S-1", false},
+      {"a zero byte in the session", "http://p", Text("S\0-1", 4), false},
+      {"longest that fits", "http://p", Text(room - fixed.size(), 'k'), true},
+      {"one character longer", "http://p", Text(room - fixed.size() + 1, 'k'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
     w.AfterHandshake();
-    w.state.WebBase = ScrambleText(c.webBase, fakes::kKey);
+    w.disk.files[chrome] = "";
+    w.state.WebBase = ScrambleText(c.plainWebBase, fakes::kKey);
     w.state.SignInValue = c.session;
-    w.state.BrowserPath = "old";
-    w.view.chrome = c.chrome;
-    w.view.mozilla = !c.chrome;
-    w.disk.files[Text("C") + kFirefox2] = "";
     LaunchBrowser(w.ctx);
-    if (c.launched) {
-      ASSERT_EQ(w.journal.size(), 2u);
-      EXPECT_EQ(w.journal[1], "terminate");
-      EXPECT_EQ(w.state.LaunchArgs.size(), room + std::string(" --app=").size());
-    } else {
-      EXPECT_EQ(w.journal,
-                std::vector<std::string>{"message " + Cp1254FromUtf8(u8"Portal adresi tarayıcıya eksiksiz verilemiyor.")});
-      EXPECT_EQ(w.state.BrowserPath, "old") << "no browser taken";
-    }
+    EXPECT_EQ(w.shell.calls.size(), c.launched ? 1u : 0u);
+    EXPECT_EQ(w.app.terminations, c.launched ? 1 : 0);
+    EXPECT_EQ(w.messages.Shown(),
+              c.launched ? std::vector<Text>{} : std::vector<Text>{Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!")});
   }
 }
 

@@ -69,6 +69,8 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingTheirContent) {
       u" \t\r\n",
       u"garbage without pairs",
       u"Provider=MSDASQL;Data Source=x",
+      u"Provider=MSDASQL Password=hunter2;Data Source=x",
+      u"Provider = hunter\u00e7",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=\"unterminated",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=hunter2;stray hunter3",
       u"Provider=SQLOLEDB.1;Data Source=x;Password=hunter2;hunter3=4",

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "backoffice/SignIn.h"
 #include "platform/odbc/OdbcCommon.h"
 
 namespace {
@@ -78,12 +79,17 @@ class OdbcStoredProcTest : public ::testing::Test {
     if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
   }
 
+  // The procedure of this test's schema, with the sign-in's two inputs.
+  OdbcStoredProc SignInProc(const std::string& name) {
+    return OdbcStoredProc(connection_, schema_ + name, {kUserNameInput, kPasswordInput}, "proc_kontrol");
+  }
+
   // One run as the sign-in makes it.
   std::optional<Text> Run(OdbcStoredProc& proc, const std::optional<Text>& user,
                           const std::optional<Text>& password) {
     proc.Close();
-    if (user) proc.SetParam("@KulAdi", *user);
-    if (password) proc.SetParam("@Sifre", *password);
+    if (user) proc.SetParam(kUserNameInput, *user);
+    if (password) proc.SetParam(kPasswordInput, *password);
     proc.Open();
     return proc.Field("Sonuc");
   }
@@ -105,7 +111,7 @@ TEST_F(OdbcStoredProcTest, AnswersAreReadFromTheFirstRowAndToldApart) {
       {"norow", std::nullopt, false},
       {"two", Text("first"), true},
   };
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user);
     EXPECT_EQ(Run(proc, Text(c.user), Text("pw")), c.sonuc);
@@ -127,7 +133,7 @@ TEST_F(OdbcStoredProcTest, InputsArriveAsGivenWithoutSplicing) {
       {Text(""), Text(""), "//0"},
   };
   for (const Case& c : cases) {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+    OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(Run(proc, c.user, c.password), c.expected);
   }
@@ -138,7 +144,7 @@ TEST_F(OdbcStoredProcTest, InputsArriveAsGivenWithoutSplicing) {
 TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
   for (std::size_t length : {50u, 51u, 120u, 4000u}) {
     SCOPED_TRACE(length);
-    OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+    OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
     const Text password(length, 'p');
     try {
       EXPECT_EQ(Run(proc, Text("ali"), password), "ali/" + password + "/" + std::to_string(length));
@@ -149,7 +155,7 @@ TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
 }
 
 TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   try {
     Run(proc, Text("fail"), Text("pw"));
     ADD_FAILURE() << "no failure";
@@ -165,7 +171,7 @@ TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
 
 TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
   {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_Yok");
+    OdbcStoredProc proc = SignInProc(".sp_Yok");
     try {
       Run(proc, Text("ok"), Text("pw"));
       ADD_FAILURE() << "no failure";
@@ -175,7 +181,7 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
     }
   }
   {
-    OdbcStoredProc proc(connection_, schema_ + ".sp_Other");
+    OdbcStoredProc proc = SignInProc(".sp_Other");
     try {
       Run(proc, Text("ok"), Text("pw"));
       ADD_FAILURE() << "no failure";
@@ -183,7 +189,7 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
       EXPECT_NE(e.Message().find("Sonuc"), std::string::npos) << e.Message();
     }
   }
-  OdbcStoredProc proc(connection_, schema_ + ".sp_B2bGiris");
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   EXPECT_THROW(proc.SetParam("@Baska", "x"), DatabaseError);
 }
 
@@ -202,7 +208,7 @@ TEST(OdbcCallText, ProcedureNumberOnlyWhereTheDbmsHasThem) {
       {"", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OdbcStoredProc::CallText(c.dbms, c.name), c.call) << c.dbms;
+    EXPECT_EQ(OdbcStoredProc::CallText(c.dbms, c.name, 2), c.call) << c.dbms;
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;

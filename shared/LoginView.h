@@ -2,7 +2,7 @@
 // What the login window offers to the steps that run from its events.
 #include <cstdint>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 class ILoginView {
  public:

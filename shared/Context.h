@@ -1,8 +1,8 @@
 #pragma once
 // Everything a step of the launcher reaches: the two records and the
 // platform's interfaces. The process holds one of each; tests pass doubles.
-#include "app/Degerler.h"
-#include "app/LauncherState.h"
+#include "shared/Degerler.h"
+#include "shared/LauncherState.h"
 
 class ILoginView;
 class IMessages;

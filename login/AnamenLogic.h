@@ -4,7 +4,7 @@
 // forwards its events here, each under the general error display.
 #include <cstdint>
 
-#include "app/Context.h"
+#include "shared/Context.h"
 
 class TAnamenLogic {
  public:

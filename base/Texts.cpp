@@ -1,4 +1,4 @@
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 namespace {
 
@@ -96,3 +96,12 @@ Text WithClosingFullStop(const Text& message) {
 }
 
 Text DecimalText(unsigned long long value) { return std::to_string(value); }
+
+std::wstring ToWide(const Text& text) {
+  const std::u16string u = Cp1254ToUtf16(text);
+  return std::wstring(u.begin(), u.end());
+}
+
+Text FromWide(const std::wstring& text) {
+  return Utf16ToCp1254(std::u16string(text.begin(), text.end()));
+}

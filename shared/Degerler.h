@@ -1,9 +1,11 @@
 #pragma once
 // The settings record, fixed for a build. The values come from the settings
-// file given to the build; the three addresses exist only scrambled.
+// file given to the build; the three addresses and the updater's access word
+// exist only scrambled.
 #include <cstdint>
 
-#include "app/Texts.h"
+#include "base/Texts.h"
+#include "platform/Http.h"
 
 struct TDegerler {
   Text ConnectionInfoUrl;  // scrambled
@@ -12,15 +14,9 @@ struct TDegerler {
   Text FirmCode;
   Text BuildStamp;
   std::uint16_t ScrambleKey = 0;
-  Text UpdaterAccessWord;
+  Text UpdaterAccessWord;  // scrambled
   Text SignInProcedure;
   Text SessionPage;
-};
-
-// Limits of the configuration web service requests, in milliseconds.
-struct THttpLimits {
-  int ConnectTimeoutMs = 10000;
-  int RequestTimeoutMs = 30000;
 };
 
 // The process-wide instances, generated from the settings file.

@@ -1,4 +1,4 @@
-#include "ui/AnamenLogic.h"
+#include "login/AnamenLogic.h"
 
 #include "backoffice/BrowserLaunch.h"
 #include "backoffice/SignIn.h"
@@ -8,7 +8,7 @@
 #include "local/RememberedSignIn.h"
 #include "local/Scrambler.h"
 #include "platform/Application.h"
-#include "ui/LoginView.h"
+#include "shared/LoginView.h"
 
 // A failure in one step leaves the later steps undone: the exception passes
 // through to the general error display of the caller.

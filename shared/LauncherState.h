@@ -1,7 +1,7 @@
 #pragma once
 // What the steps of the launcher hand to one another. One instance for the
 // process; fields start empty and no step clears them.
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 struct TLauncherState {
   Text ProgramDir;

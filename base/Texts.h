@@ -26,3 +26,7 @@ Text WithClosingFullStop(const Text& message);
 
 // Decimal digits without sign or leading zeros.
 Text DecimalText(unsigned long long value);
+
+// The same conversion for the wide texts of Windows' W calls.
+std::wstring ToWide(const Text& text);
+Text FromWide(const std::wstring& text);

@@ -1,3 +1,0 @@
-#include "app/LauncherState.h"
-
-TLauncherState LauncherState;

@@ -1,0 +1,3 @@
+#include "shared/LauncherState.h"
+
+TLauncherState LauncherState;
