@@ -60,7 +60,6 @@ class Deadline {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
     return left > 0 ? static_cast<DWORD>(left) : 1;
   }
-  bool Passed() const { return Clock::now() >= end_; }
 
  private:
   Clock::time_point end_;
@@ -373,7 +372,6 @@ Text WinHttpClient::Get(const Text& url) {
     body.append(state.Buffer(), read);
     if (body.size() > kMaxBody) Fail("the answer is longer than 1 MiB");
   }
-  if (deadline.Passed()) Fail("waiting for the answer", ERROR_WINHTTP_TIMEOUT);
   if (hasLength && body.size() != announced)
     Fail("the answer broke off after " + std::to_string(body.size()) + " of " + std::to_string(announced) +
          " bytes");
