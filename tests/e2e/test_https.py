@@ -3,7 +3,6 @@ addresses (build/win32-test/https) and a TLS server of the tests' own. Its
 certificates come from a test root made at test time and trusted in the test
 prefix the way Windows trusts one: added to the machine's Root store. No
 check is switched off anywhere."""
-import os
 import time
 
 import pytest
@@ -11,8 +10,8 @@ import pytest
 from config_service import ConfigService, Reply, read_settings
 from harness import ROOT, HarnessError, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
-from test_signin import (DATABASE, PORTAL, SIGNIN_SQL, WEB_BASE, browsers, calls, expected_argv, psql,  # noqa: F401
-                         sign_in, signin_database)
+from test_signin import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
+                         signin_database)
 from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
 
 SETTINGS_FILE = ROOT / "build" / "test-settings-https.ini"
@@ -60,11 +59,8 @@ def https_service(pki, connection_text):
 
 @pytest.fixture
 def https_backoffice(signin_database, https_service):
-    pg = signin_database
-    psql(pg, SIGNIN_SQL)
-    https_service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                          f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
-    return pg
+    serve_signin(signin_database, https_service)
+    return signin_database
 
 
 def test_a_certificate_of_a_trusted_root_for_the_right_host_signs_in(session, https_service, https_backoffice,

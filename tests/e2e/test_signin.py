@@ -75,13 +75,17 @@ def signin_database(postgres):
     psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE} WITH (FORCE)", db=postgres["db"])
 
 
-@pytest.fixture
-def backoffice(signin_database, service):
+def serve_signin(pg, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
-    pg = signin_database
     psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
                     f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
+
+
+@pytest.fixture
+def backoffice(signin_database, service):
+    pg = signin_database
+    serve_signin(pg, service)
     scrambled = service.scrambled(WEB_BASE)
     assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
     return pg
