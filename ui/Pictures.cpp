@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/win32/Win32Errors.h"
 
 namespace {
 
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T** put() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
-
 void Check(HRESULT hr, const char* api) {
-  if (FAILED(hr)) throw PlatformError(Cp1254FromUtf8(u8"Resim okunamadı: ") + api, api, static_cast<unsigned long>(hr));
+  if (FAILED(hr)) throw HresultError(api, hr, Cp1254FromUtf8(u8"Resim okunamadı"));
 }
 
 struct Pixels {
@@ -66,9 +50,9 @@ Pixels DecodeBmp(const std::uint8_t* data, size_t size) {
 
 IWICImagingFactory* Factory(ComPtr<IWICImagingFactory>& holder) {
   Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                         reinterpret_cast<void**>(holder.put())),
+                         reinterpret_cast<void**>(holder.Out())),
         "CoCreateInstance(WICImagingFactory)");
-  return holder.get();
+  return holder.Get();
 }
 
 // Brings any WIC source to premultiplied BGRA of the wanted size.
@@ -78,12 +62,12 @@ Pixels Convert(IWICImagingFactory* wic, IWICBitmapSource* source, int width, int
   ComPtr<IWICBitmapScaler> scaler;
   IWICBitmapSource* sized = source;
   if (static_cast<int>(w) != width || static_cast<int>(h) != height) {
-    Check(wic->CreateBitmapScaler(scaler.put()), "CreateBitmapScaler");
+    Check(wic->CreateBitmapScaler(scaler.Out()), "CreateBitmapScaler");
     Check(scaler->Initialize(source, width, height, WICBitmapInterpolationModeFant), "IWICBitmapScaler::Initialize");
-    sized = scaler.get();
+    sized = scaler.Get();
   }
   ComPtr<IWICFormatConverter> converter;
-  Check(wic->CreateFormatConverter(converter.put()), "CreateFormatConverter");
+  Check(wic->CreateFormatConverter(converter.Out()), "CreateFormatConverter");
   Check(converter->Initialize(sized, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                               WICBitmapPaletteTypeCustom),
         "IWICFormatConverter::Initialize");
@@ -99,7 +83,7 @@ Picture Picture::FromResource(HINSTANCE instance, int id, int width, int height)
   HRSRC info = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   HGLOBAL loaded = info ? LoadResource(instance, info) : nullptr;
   const auto* data = loaded ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
-  if (!data) throw PlatformError(Cp1254FromUtf8(u8"Resim bulunamadı."), "FindResource", GetLastError());
+  if (!data) throw LastWin32Error("FindResource", Cp1254FromUtf8(u8"Resim bulunamadı"));
   const DWORD size = SizeofResource(instance, info);
 
   ComPtr<IWICImagingFactory> holder;
@@ -109,19 +93,19 @@ Picture Picture::FromResource(HINSTANCE instance, int id, int width, int height)
     Pixels raw = DecodeBmp(data, size);
     ComPtr<IWICBitmap> bitmap;
     Check(wic->CreateBitmapFromMemory(raw.width, raw.height, GUID_WICPixelFormat32bppPBGRA, raw.width * 4,
-                                      static_cast<UINT>(raw.bgra.size()), raw.bgra.data(), bitmap.put()),
+                                      static_cast<UINT>(raw.bgra.size()), raw.bgra.data(), bitmap.Out()),
           "CreateBitmapFromMemory");
-    pixels = Convert(wic, bitmap.get(), width, height);
+    pixels = Convert(wic, bitmap.Get(), width, height);
   } else {
     ComPtr<IWICStream> stream;
-    Check(wic->CreateStream(stream.put()), "CreateStream");
+    Check(wic->CreateStream(stream.Out()), "CreateStream");
     Check(stream->InitializeFromMemory(const_cast<BYTE*>(data), size), "IWICStream::InitializeFromMemory");
     ComPtr<IWICBitmapDecoder> decoder;
-    Check(wic->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put()),
+    Check(wic->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Out()),
           "CreateDecoderFromStream");
     ComPtr<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.put()), "IWICBitmapDecoder::GetFrame");
-    pixels = Convert(wic, frame.get(), width, height);
+    Check(decoder->GetFrame(0, frame.Out()), "IWICBitmapDecoder::GetFrame");
+    pixels = Convert(wic, frame.Get(), width, height);
   }
 
   BITMAPINFO bi{};
@@ -133,10 +117,10 @@ Picture Picture::FromResource(HINSTANCE instance, int id, int width, int height)
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib) throw PlatformError(Cp1254FromUtf8(u8"Resim oluşturulamadı."), "CreateDIBSection", GetLastError());
+  if (!dib) throw LastWin32Error("CreateDIBSection", Cp1254FromUtf8(u8"Resim oluşturulamadı"));
   std::memcpy(bits, pixels.bgra.data(), pixels.bgra.size());
   Picture picture;
-  picture.bitmap_.reset(dib);
+  picture.bitmap_.Reset(dib);
   picture.width_ = width;
   picture.height_ = height;
   return picture;
@@ -144,7 +128,7 @@ Picture Picture::FromResource(HINSTANCE instance, int id, int width, int height)
 
 void Picture::Draw(HDC dc, int x, int y) const {
   if (!bitmap_) return;
-  MemoryDc source(dc, bitmap_.get());
+  MemoryDc source(dc, bitmap_.Get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, width_, height_, source.get(), 0, 0, width_, height_, blend);
+  GdiAlphaBlend(dc, x, y, width_, height_, source.Get(), 0, 0, width_, height_, blend);
 }

@@ -3,7 +3,7 @@
 // premultiplied bitmaps at the size they are drawn, and drawn blended.
 #include <windows.h>
 
-#include "ui/GdiObjects.h"
+#include "platform/Handles.h"
 
 class Picture {
  public:

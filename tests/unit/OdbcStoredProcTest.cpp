@@ -71,12 +71,12 @@ class OdbcStoredProcTest : public ::testing::Test {
                              ";Database=" + db + ";Uid=" + user + ";";
     connection_.Open(Cp1254ToUtf16(text));
     schema_ = "signin_test_" + std::to_string(getpid());
-    Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
-    Exec(connection_.Native().dbc, WithSchema(kSchemaSql, schema_));
+    Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+    Exec(connection_.Native().dbc.Get(), WithSchema(kSchemaSql, schema_));
   }
 
   void TearDown() override {
-    if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+    if (!schema_.empty()) Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
   }
 
   // The procedure of this test's schema, with the sign-in's two inputs.
