@@ -3,7 +3,6 @@
 #include "backoffice/SignIn.h"
 #include "local/Scrambler.h"
 #include "login/AnamenLogic.h"
-#include "platform/Handles.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Files.h"
@@ -16,18 +15,18 @@
 #include "ui/Anamen.h"
 
 int RunLauncher(HINSTANCE instance, IMessages& messages) {
-  ComApartment com;  // for the picture codecs, while the window lives
   Win32Application application;
   Win32Clock clock;
   Win32FileSystem files;
   Win32DataProtection protection;
+  Win32MemoryProtection memory;  // seals the connection text kept for a reconnect
   Win32Shell shell;
 
   // The window's components, freed at exit in the reverse order.
   WinHttpClient wbcek(HttpLimits);
-  OdbcConnection baglanti_data;
+  OdbcConnection baglanti_data(memory);
   OdbcStoredProc proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput},
-                              "proc_kontrol");
+                              "proc_kontrol", DatabaseLimits.SignInTimeoutSeconds);
 
   TForm_anamen Form_anamen(instance, application, messages);
   LauncherContext context{Degerler, LauncherState, Form_anamen,   messages,      application,

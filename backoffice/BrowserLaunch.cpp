@@ -54,6 +54,14 @@ Text BuildLaunchArgs(Browser browser, const Text& address) {
   return " --app=" + (address.empty() ? Text() : CommandLineArgument(address));
 }
 
+bool HandsOverWhole(const Text& program, const Text& parameters) {
+  constexpr std::size_t kCommandLineLimit = 32767;
+  // The shell writes the program in double quotes, a blank and the parameters.
+  const std::size_t length = program.size() + 2 + 1 + parameters.size() + 1;
+  return program.find('\0') == Text::npos && parameters.find('\0') == Text::npos &&
+         length <= kCommandLineLimit;
+}
+
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
                                       const std::function<bool(const Text&)>& fileExists) {
   const auto& candidates = browser == Browser::Chrome ? kChromeCandidates : kFirefoxCandidates;
@@ -88,6 +96,12 @@ void LaunchBrowser(LauncherContext& ctx) {
     return;
   }
   ctx.state.BrowserPath = *path;
+  // A cut address would open the wrong page and end the program as if the
+  // sign-in had gone through: the window stays for another try instead.
+  if (!HandsOverWhole(ctx.state.BrowserPath, ctx.state.LaunchArgs)) {
+    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!"));
+    return;
+  }
   ctx.shell.Open(ctx.view.Handle(), ctx.state.BrowserPath, ctx.state.LaunchArgs);
   ctx.app.Terminate();
 }

@@ -25,6 +25,11 @@ Text CommandLineArgument(const Text& text);
 // " -new-window " + address as one argument.
 Text BuildLaunchArgs(Browser browser, const Text& address);
 
+// Whether the shell can hand the browser `program` with these parameters
+// whole: a zero byte would end the command line there, and Windows takes at
+// most 32767 characters for one, its closing zero included.
+bool HandsOverWhole(const Text& program, const Text& parameters);
+
 // The first candidate of the browser that exists, tried from the top; Chrome
 // falls back to the bare word "chrome", Firefox to nothing.
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,

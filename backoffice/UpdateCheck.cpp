@@ -9,7 +9,8 @@
 #include "shared/LoginView.h"
 
 Text UpdaterParameters(const TDegerler& settings) {
-  return " " + settings.FirmCode + " " + settings.UpdaterAccessWord;
+  // The access word is revealed here only, for the updater's command line.
+  return " " + settings.FirmCode + " " + ScrambleText(settings.UpdaterAccessWord, settings.ScrambleKey);
 }
 
 Text UpdaterPath(const TLauncherState& state) { return Trim(state.ProgramDir) + "\\ToviraB2bTm.exe"; }

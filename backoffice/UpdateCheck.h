@@ -5,7 +5,7 @@
 // the program; the caller must then not go on.
 bool btn_surumkontrolClick(LauncherContext& ctx);
 
-// The updater's parameters text: " " FirmCode " " UpdaterAccessWord.
+// The updater's parameters text: " " FirmCode " " UpdaterAccessWord (revealed).
 Text UpdaterParameters(const TDegerler& settings);
 // ProgramDir, trimmed, and "\ToviraB2bTm.exe".
 Text UpdaterPath(const TLauncherState& state);

@@ -1,6 +1,9 @@
 # Reads the build's settings file (INI, section [Degerler]) and generates the
-# source that holds them. The three addresses are written scrambled only.
+# source that holds them. The three addresses and the updater's access word
+# are written scrambled only.
 # A settings file that cannot be used stops the configure step.
+include("${CMAKE_CURRENT_LIST_DIR}/ScrambleKey.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/SettingsText.cmake")
 
 function(_tovira_fail key reason)
   message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${key}: ${reason}")
@@ -28,14 +31,63 @@ function(_tovira_bytes_literal value xorByte out)
   set(${out} "Text(\"${literal}\", ${count})" PARENT_SCOPE)
 endfunction()
 
+# The four numbers of the file's version from the build stamp: a date
+# YYYYMMDD gives YYYY,M,D,0; up to four dotted numbers are taken as they
+# are; any other stamp gives 0,0,0,0 (its text still stands in the strings).
+function(_tovira_version_numbers stamp out)
+  if(stamp MATCHES "^([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])$")
+    math(EXPR m "${CMAKE_MATCH_2}")
+    math(EXPR d "${CMAKE_MATCH_3}")
+    set(${out} "${CMAKE_MATCH_1},${m},${d},0" PARENT_SCOPE)
+    return()
+  endif()
+  if(stamp MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
+    string(REPLACE "." ";" parts "${stamp}")
+    set(numbers "")
+    foreach(p IN LISTS parts)
+      string(LENGTH "${p}" n)
+      if(n GREATER 5)
+        set(numbers "")
+        break()
+      endif()
+      math(EXPR p "${p}")
+      if(p GREATER 65535)
+        set(numbers "")
+        break()
+      endif()
+      list(APPEND numbers ${p})
+    endforeach()
+    if(numbers)
+      list(LENGTH numbers n)
+      while(n LESS 4)
+        list(APPEND numbers 0)
+        math(EXPR n "${n} + 1")
+      endwhile()
+      string(REPLACE ";" "," numbers "${numbers}")
+      set(${out} "${numbers}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${out} "0,0,0,0" PARENT_SCOPE)
+endfunction()
+
 function(tovira_generate_settings outFile)
   if(NOT EXISTS "${TOVIRA_SETTINGS}")
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS} does not exist")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TOVIRA_SETTINGS}")
-  file(STRINGS "${TOVIRA_SETTINGS}" lines)
+  _tovira_read_lines("${TOVIRA_SETTINGS}" lines)
   set(section "")
-  foreach(line IN LISTS lines)
+  foreach(codes IN LISTS lines)
+    # Bytes of the line in Windows-1254, and what could not be converted.
+    string(REPLACE "|" ";" parts "${codes}")
+    list(GET parts 0 codes)
+    list(GET parts 1 bad)
+    string(REPLACE "," ";" codes "${codes}")
+    set(line "")
+    if(NOT codes STREQUAL "")
+      string(ASCII ${codes} line)
+    endif()
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^[;#]")
       continue()
@@ -48,7 +100,13 @@ function(tovira_generate_settings outFile)
       continue()
     endif()
     if(NOT line MATCHES "^([A-Za-z]+)[ \t]*=(.*)$")
-      _tovira_fail("[Degerler]" "line is not key = value: ${line}")
+      _tovira_shown("${line}" shown)
+      _tovira_fail("[Degerler]" "line is not key = value: ${shown}")
+    endif()
+    if(NOT bad STREQUAL "")
+      string(REPLACE "," ";" bad "${bad}")
+      string(ASCII ${bad} bad)
+      _tovira_fail(${CMAKE_MATCH_1} "${bad}")
     endif()
     string(STRIP "${CMAKE_MATCH_2}" value)
     set(S_${CMAKE_MATCH_1} "${value}")
@@ -83,32 +141,12 @@ function(tovira_generate_settings outFile)
     _tovira_fail(ScrambleKey "is out of range 0..65535: ${S_ScrambleKey}")
   endif()
   math(EXPR high "(${key} >> 8) & 255")
-  # The request digits go on the wire scrambled and unencoded: each must
-  # scramble into a byte that may stand as it is in a request target.
-  set(forbidden 34 35 37 60 62 92 94 96 123 124 125)
-  foreach(digit RANGE 48 57)
-    math(EXPR b "${digit} ^ ${high}")
-    list(FIND forbidden ${b} at)
-    if(b LESS_EQUAL 32 OR b GREATER 126 OR NOT at EQUAL -1)
-      math(EXPR d "${digit} - 48")
-      _tovira_fail(ScrambleKey "scrambles the digit ${d} into byte ${b}, which cannot stand unescaped in an HTTP request target")
-    endif()
-  endforeach()
-
-  # Replies are trimmed before they are revealed: letters that scramble into
-  # a byte of 32 or less vanish from either end of a reply. Allowed, but worth
-  # a word, since such a key cuts the "h" off "http://".
-  set(lost "")
-  foreach(letter RANGE 65 122)
-    if(letter GREATER 90 AND letter LESS 97)
-      continue()
-    endif()
-    math(EXPR b "${letter} ^ ${high}")
-    if(b LESS_EQUAL 32)
-      string(ASCII ${letter} ch)
-      string(APPEND lost "${ch}")
-    endif()
-  endforeach()
+  tovira_scramble_key_refusal(${high} refusal)
+  if(NOT refusal STREQUAL "")
+    _tovira_fail(ScrambleKey "${refusal}")
+  endif()
+  # Allowed, but worth a word, since such a key cuts the "h" off "http://".
+  tovira_scramble_key_lost_letters(${high} lost)
   if(NOT lost STREQUAL "")
     message(WARNING "Settings file ${TOVIRA_SETTINGS}: ScrambleKey: the letters \"${lost}\" scramble into bytes of 32 or less; "
                     "at either end of a reply of the configuration service they are lost in trimming")
@@ -122,10 +160,33 @@ function(tovira_generate_settings outFile)
     _tovira_fail(UpdaterAccessWord "must be 18 ASCII letters and digits, has ${len} characters")
   endif()
   if(NOT S_SignInProcedure MATCHES "^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*$")
-    _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${S_SignInProcedure}")
+    _tovira_shown("${S_SignInProcedure}" shown)
+    _tovira_fail(SignInProcedure "is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): ${shown}")
   endif()
 
-  foreach(limit HttpConnectTimeout HttpRequestTimeout)
+  # Over plain HTTP the replies, the database password among them, cross the
+  # network only scrambled: allowed, as on the loopback, but worth a word.
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+    string(TOLOWER "${S_${key}}" address)
+    if(NOT address MATCHES "^http://([^/?#]*)")
+      continue()
+    endif()
+    string(REGEX REPLACE "^.*@" "" host "${CMAKE_MATCH_1}")
+    if(host MATCHES "^\\[([0-9a-f:.]*)\\]")
+      set(host "${CMAKE_MATCH_1}")
+    else()
+      string(REGEX REPLACE ":[0-9]*$" "" host "${host}")
+    endif()
+    if(host STREQUAL "localhost" OR host STREQUAL "::1" OR host MATCHES "^127\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+      continue()
+    endif()
+    _tovira_shown("${host}" shown)
+    message(WARNING "Settings file ${TOVIRA_SETTINGS}: ${key}: is a plain http:// address outside the loopback (${shown}); "
+                    "the configuration service's replies, the database password among them, cross the network only "
+                    "scrambled. Move the service to https:// (see the README).")
+  endforeach()
+
+  foreach(limit HttpConnectTimeout HttpRequestTimeout SignInTimeout)
     if(NOT S_${limit}_SET)
       continue()
     endif()
@@ -139,13 +200,16 @@ function(tovira_generate_settings outFile)
   if(NOT S_HttpRequestTimeout_SET)
     set(S_HttpRequestTimeout 30)
   endif()
+  if(NOT S_SignInTimeout_SET)
+    set(S_SignInTimeout 30)
+  endif()
   math(EXPR connectMs "${S_HttpConnectTimeout} * 1000")
   math(EXPR requestMs "${S_HttpRequestTimeout} * 1000")
 
-  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl)
+  foreach(key ConnectionInfoUrl WebBaseUrl VersionUrl UpdaterAccessWord)
     _tovira_bytes_literal("${S_${key}}" ${high} L_${key})
   endforeach()
-  foreach(key FirmCode BuildStamp UpdaterAccessWord SignInProcedure SessionPage)
+  foreach(key FirmCode BuildStamp SignInProcedure SessionPage)
     _tovira_bytes_literal("${S_${key}}" 0 L_${key})
   endforeach()
 
@@ -166,7 +230,50 @@ const TDegerler Degerler{
 };
 
 const THttpLimits HttpLimits{${connectMs}, ${requestMs}};
+const TDatabaseLimits DatabaseLimits{${S_SignInTimeout}};
 ")
   file(COPY_FILE "${outFile}.tmp" "${outFile}" ONLY_IF_DIFFERENT)
   file(REMOVE "${outFile}.tmp")
+
+  # The exe's version resource, beside it: what Windows shows in the file's
+  # properties.
+  _tovira_version_numbers("${S_BuildStamp}" numbers)
+  _tovira_rc_wide("${S_BuildStamp}" R_BuildStamp)
+  _tovira_rc_wide("${S_FirmCode}" R_FirmCode)
+  get_filename_component(outDir "${outFile}" DIRECTORY)
+  file(WRITE "${outDir}/Version.rc.tmp"
+"// Generated from the build's settings file; do not edit.
+#include <winver.h>
+
+LANGUAGE 0x1F, 1
+VS_VERSION_INFO VERSIONINFO
+FILEVERSION ${numbers}
+PRODUCTVERSION ${numbers}
+FILEFLAGSMASK VS_FFI_FILEFLAGSMASK
+FILEFLAGS 0
+FILEOS VOS_NT_WINDOWS32
+FILETYPE VFT_APP
+FILESUBTYPE VFT2_UNKNOWN
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"041F04B0\"
+    BEGIN
+      VALUE \"Comments\", ${R_FirmCode}
+      VALUE \"FileDescription\", L\"Tovira B2b\"
+      VALUE \"FileVersion\", ${R_BuildStamp}
+      VALUE \"InternalName\", L\"ToviraB2b\"
+      VALUE \"OriginalFilename\", L\"ToviraB2b.exe\"
+      VALUE \"ProductName\", L\"Tovira B2b\"
+      VALUE \"ProductVersion\", ${R_BuildStamp}
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x041F, 1200
+  END
+END
+")
+  file(COPY_FILE "${outDir}/Version.rc.tmp" "${outDir}/Version.rc" ONLY_IF_DIFFERENT)
+  file(REMOVE "${outDir}/Version.rc.tmp")
 endfunction()

@@ -94,6 +94,7 @@ inline void DeleteMemoryDc(HDC h) { DeleteDC(h); }
 using Font = UniqueHandle<NullEmptyTraits<HFONT, DeleteGdiObject>>;
 using Bitmap = UniqueHandle<NullEmptyTraits<HBITMAP, DeleteGdiObject>>;
 using Brush = UniqueHandle<NullEmptyTraits<HBRUSH, DeleteGdiObject>>;
+using Pen = UniqueHandle<NullEmptyTraits<HPEN, DeleteGdiObject>>;
 using MemoryDcHandle = UniqueHandle<NullEmptyTraits<HDC, DeleteMemoryDc>>;
 
 // A window's DC from GetDC, released to its window (the screen's for null).

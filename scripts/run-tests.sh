@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Runs every test: the native unit tests, then the Windows-side tests of the
-# real exe under Wine on a private Xvfb. Installs what it needs first.
+# Runs every test: the native unit tests, again under the sanitizers, a
+# bounded run of each fuzz target, then the Windows-side tests of the real exe
+# under Wine on a private Xvfb; last, a check that no secret of the tests
+# reached any output of the run. Installs what it needs first.
+# Outputs (logs, screenshots, recordings) go to build/test-output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+
+out="${TOVIRA_TEST_OUTPUT:-$root/build/test-output}"
+rm -rf "$out" && mkdir -p "$out"
+export TOVIRA_TEST_OUTPUT="$out"
 
 # A private PostgreSQL for the ODBC tests, stopped on the way out.
 source "$root/tests/support/postgres.sh"
 start_test_postgres
 trap stop_test_postgres EXIT
 
-(cd "$root/build/native" && ctest --output-on-failure -j"$(nproc)")
+# Each step's output is shown and kept; a failing step does not stop the
+# later ones, so the secrets check always sees the whole run.
+status=0
+step() {
+  local log="$1"
+  shift
+  "$@" 2>&1 | tee "$out/$log" || status=1
+}
+step ctest-native.log bash -c "cd '$root/build/native' && ctest --output-on-failure -j$(nproc)"
+step ctest-sanitizers.log env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  bash -c "cd '$root/build/native-asan' && ctest --output-on-failure -j$(nproc)"
+step fuzz.log "$root/tests/fuzz/run.sh" "$root/build/native-asan" "$out/fuzz" "${TOVIRA_FUZZ_SECONDS:-10}"
 if [ -d "$root/tests/e2e" ]; then
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/e2e"
+  step pytest.log /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/e2e"
 fi
+# Last: no secret of the tests in anything the run left behind.
+/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" || status=1
+exit "$status"

@@ -1,6 +1,7 @@
 #pragma once
 // The settings record, fixed for a build. The values come from the settings
-// file given to the build; the three addresses exist only scrambled.
+// file given to the build; the three addresses and the updater's access word
+// exist only scrambled.
 #include <cstdint>
 
 #include "base/Texts.h"
@@ -13,11 +14,17 @@ struct TDegerler {
   Text FirmCode;
   Text BuildStamp;
   std::uint16_t ScrambleKey = 0;
-  Text UpdaterAccessWord;
+  Text UpdaterAccessWord;  // scrambled
   Text SignInProcedure;
   Text SessionPage;
+};
+
+// The limit of one run of the sign-in procedure, in seconds.
+struct TDatabaseLimits {
+  int SignInTimeoutSeconds = 30;
 };
 
 // The process-wide instances, generated from the settings file.
 extern const TDegerler Degerler;
 extern const THttpLimits HttpLimits;
+extern const TDatabaseLimits DatabaseLimits;

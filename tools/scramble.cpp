@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScrambleKeyRules.h"
 #include "base/Texts.h"
 #include "local/Scrambler.h"
 
@@ -133,6 +134,34 @@ std::optional<Text> Cp1254FromUtf8Exact(std::string_view utf8) {
   return text;
 }
 
+std::string HighByte(int high) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[high >> 4] + kDigits[high & 15];
+}
+
+// High bytes that the build accepts and that keep both ends of this text
+// above 32 once scrambled, as ranges: "0x01-0x03, 0x1E-0x1F". Zero, which
+// scrambles nothing, is no advice.
+std::string KeysThatKeepWhole(const Text& plain) {
+  std::string ranges;
+  int first = -1;
+  for (int high = 1; high <= 256; ++high) {
+    bool fits = false;
+    if (high < 256 && kScrambleKeyRules[high].refusal == nullptr) {
+      const Text scrambled = ScrambleText(plain, static_cast<std::uint16_t>(high << 8));
+      fits = Trim(scrambled).size() == scrambled.size();
+    }
+    if (fits && first < 0) first = high;
+    if (!fits && first >= 0) {
+      if (!ranges.empty()) ranges += ", ";
+      ranges += HighByte(first);
+      if (high - 1 != first) ranges += "-" + HighByte(high - 1);
+      first = -1;
+    }
+  }
+  return ranges;
+}
+
 std::string ReadAll(std::FILE* in) {
   std::string data;
   char buffer[4096];
@@ -156,6 +185,10 @@ int main(int argc, char** argv) {
     return error.empty() ? 0 : 2;
   }
   const std::string input = options->text ? *options->text : ReadAll(stdin);
+  const ScrambleKeyRule& rule = kScrambleKeyRules[*options->key >> 8];
+  if (rule.refusal != nullptr) {
+    std::cerr << "scramble: warning: a build refuses this key: it " << rule.refusal << ".\n";
+  }
 
   std::string output;
   if (!options->reveal) {
@@ -174,10 +207,12 @@ int main(int argc, char** argv) {
     // or less at either end of the scrambled form are lost on the way.
     const std::size_t kept = Trim(scrambled).size();
     if (kept != scrambled.size()) {
+      const std::string keys = KeysThatKeepWhole(plain);
       std::cerr << "scramble: warning: " << (scrambled.size() - kept)
                 << " byte(s) at the ends of the scrambled text are 32 or less; the launcher trims them "
-                   "away, so the text would not arrive whole. Change the text's first or last "
-                   "characters or use a key whose high byte is 0x80 or more.\n";
+                   "away, so the text would not arrive whole. Change the text's first or last characters";
+      if (!keys.empty()) std::cerr << ", or use a key that a build accepts whose high byte is " << keys;
+      std::cerr << ".\n";
     }
     output = options->hex ? ToHex(scrambled) + "\n" : scrambled;
   } else {

@@ -1,14 +1,46 @@
 """Checks the scramble tool against the scrambler's rule: every byte XOR the
 key's high byte, the plain side in Windows-1254."""
+import re
 import subprocess
 import sys
+import tempfile
 import unittest
+from pathlib import Path
 
 TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "scramble"
+# The configure step whose key rules the tool's advice must follow.
+CMAKE = sys.argv.pop(1) if len(sys.argv) > 1 else "cmake"
+SOURCE = Path(sys.argv.pop(1) if len(sys.argv) > 1 else Path(__file__).parents[1]).resolve()
 
 
 def run(*args, stdin=b""):
     return subprocess.run([TOOL, *args], input=stdin, capture_output=True, timeout=10)
+
+
+def configure(key):
+    """Runs the build's settings step on a file with this ScrambleKey."""
+    with tempfile.TemporaryDirectory() as d:
+        d = Path(d)
+        (d / "settings.ini").write_text(
+            "[Degerler]\nConnectionInfoUrl = http://127.0.0.1:1/a?No=\nWebBaseUrl = http://127.0.0.1:1/b?No=\n"
+            "VersionUrl = http://127.0.0.1:1/c?No=\nFirmCode = Brevanis\nBuildStamp = 20160331\n"
+            f"ScrambleKey = {key}\nUpdaterAccessWord = abcdefghij12345678\nSignInProcedure = sp_Giris\n"
+            "SessionPage = Oturum.aspx\n")
+        (d / "CMakeLists.txt").write_text(
+            "cmake_minimum_required(VERSION 3.25)\nproject(keycase NONE)\n"
+            f'set(TOVIRA_SETTINGS "{d}/settings.ini")\ninclude("{SOURCE}/cmake/Settings.cmake")\n'
+            f'tovira_generate_settings("{d}/out/Settings.cpp")\n')
+        result = subprocess.run([CMAKE, "-S", str(d), "-B", str(d / "build")], capture_output=True, timeout=60)
+        return result.returncode, " ".join(result.stderr.decode().split())
+
+
+def high_bytes(ranges):
+    """0x01-0x03, 0x1E → [1, 2, 3, 30]"""
+    out = []
+    for part in ranges.split(", "):
+        first, _, last = part.partition("-")
+        out += range(int(first, 16), int(last or first, 16) + 1)
+    return out
 
 
 def xor(data, key):
@@ -42,7 +74,7 @@ class ScrambleTool(unittest.TestCase):
         cases = [
             ("http://portal.test", 0x70A5, True),    # 'h' becomes 0x18
             ("HTTP://127.0.0.1:18080", 0x70A5, False),
-            ("http://portal.test", 0xA570, False),
+            ("http://portal.test", 0x0370, False),
             ("Driver={PostgreSQL Unicode};Uid=b2b;", 0x70A5, False),
         ]
         for text, key, warned in cases:
@@ -51,6 +83,31 @@ class ScrambleTool(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(result.stdout, xor(text.encode("cp1254"), key))
                 self.assertEqual(b"warning" in result.stderr, warned, result.stderr)
+
+    def test_advised_keys_are_accepted_by_the_build_and_keep_the_text_whole(self):
+        for text, key in [("http://portal.test", 0x70A5), ("Driver={x}", 0x4000), ("https://p.test/ş", 0x7F00)]:
+            with self.subTest(text=text, key=hex(key)):
+                result = run("-k", hex(key), text)
+                found = re.search(rb"high byte is ([0-9A-Fx, -]+)\.", result.stderr)
+                self.assertTrue(found, result.stderr)
+                advised = high_bytes(found.group(1).decode())
+                self.assertTrue(advised)
+                for high in advised:
+                    rc, err = configure(hex(high << 8))
+                    self.assertEqual(rc, 0, f"{hex(high)}: {err}")
+                    self.assertNotIn(b"warning", run("-k", hex(high << 8), text).stderr)
+
+    def test_warns_of_a_key_the_build_refuses_with_the_builds_reason(self):
+        for key in [0x8000, 0x1000]:
+            with self.subTest(key=hex(key)):
+                result = run("-k", hex(key), "abc")
+                self.assertEqual(result.returncode, 0)
+                found = re.search(rb"a build refuses this key: it (.*)\.", result.stderr)
+                self.assertTrue(found, result.stderr)
+                rc, err = configure(hex(key))
+                self.assertNotEqual(rc, 0)
+                self.assertIn(found.group(1).decode(), err)
+        self.assertNotIn(b"refuses", run("-k", "0x03A5", "abc").stderr)
 
     def test_only_the_high_byte_of_the_key_counts(self):
         self.assertEqual(run("-k", "0x70A5", "abc").stdout, run("-k", "0x70FF", "abc").stdout)

@@ -18,6 +18,7 @@
 #include "platform/Messages.h"
 #include "shared/Guard.h"
 #include "shared/LoginView.h"
+#include "ui/Accessibility.h"
 #include "ui/Pictures.h"
 
 // A control's place at 96 dpi, relative to the client area.
@@ -113,6 +114,7 @@ class TForm_anamen : public ILoginView {
   IApplication& application_;
   IMessages& messages_;
   TAnamenLogic* logic_ = nullptr;
+  ScreenReaders readers_;
 
   // The application window: hidden from view, it carries the task bar
   // button with the application title and owns the form.
@@ -137,7 +139,7 @@ class TForm_anamen : public ILoginView {
   Font windowFont_, labelFont_, editFont_, checkFont_;
   Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
   Bitmap scene_;  // everything that is not a control of its own, as painted
-  Brush sceneBrush_;
+  Brush behind_[3];  // what lies behind chb_hatirla, rb_chrome and rb_mozilla
   int sceneWidth_ = 0, sceneHeight_ = 0;
 
   HWND lastFocus_ = nullptr;

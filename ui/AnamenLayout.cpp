@@ -101,7 +101,10 @@ void TForm_anamen::RegisterClasses() {
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   Register(wc);
 
   WNDCLASSEXW app{};
@@ -110,6 +113,7 @@ void TForm_anamen::RegisterClasses() {
   app.hInstance = instance_;
   app.lpszClassName = kApplicationClass;
   app.hIcon = wc.hIcon;
+  app.hIconSm = wc.hIconSm;
   Register(app);
 
   // The pictures and labels have no window in the original toolkit; here
@@ -186,14 +190,25 @@ void TForm_anamen::CreateControls() {
   for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
                  chb_hatirla, rb_chrome, rb_mozilla})
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  readers_.Describe({.Image1 = Image1,
+                     .btn_giris = btn_giris,
+                     .Image2 = Image2,
+                     .Image3 = Image3,
+                     .HotSpotImage2 = HotSpotImage2,
+                     .sLabel1 = sLabel1,
+                     .sLabel2 = sLabel2,
+                     .edit_kuladi = edit_kuladi,
+                     .edit_sifre = edit_sifre,
+                     .chb_hatirla = chb_hatirla,
+                     .rb_chrome = rb_chrome,
+                     .rb_mozilla = rb_mozilla});
   lastFocus_ = edit_kuladi;
 }
 
 void TForm_anamen::LoadPictures() {
-  auto load = [&](int id, int w, int h) { return Picture::FromResource(instance_, id, Scale(w), Scale(h)); };
-  background_ = load(IDR_BACKGROUND, 705, 560);
-  girisFace_ = load(IDR_GIRIS, 348, 37);
-  chromeLabel_ = load(IDR_CHROME, 90, 29);
-  mozillaLabel_ = load(IDR_MOZILLA, 92, 29);
-  logo_ = load(IDR_LOGO, 183, 125);
+  background_ = Picture(PictureKind::Background, dpi_);
+  girisFace_ = Picture(PictureKind::GirisFace, dpi_);
+  chromeLabel_ = Picture(PictureKind::ChromeLabel, dpi_);
+  mozillaLabel_ = Picture(PictureKind::MozillaLabel, dpi_);
+  logo_ = Picture(PictureKind::Logo, dpi_);
 }

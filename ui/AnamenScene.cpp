@@ -3,6 +3,7 @@
 // graphic windows, the window itself and the transparent check box and radio
 // buttons all show their parts of it.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "ui/Anamen.h"
@@ -81,7 +82,18 @@ void TForm_anamen::RenderScene() {
       TextOutW(dc, r.left, r.top, text, static_cast<int>(wcslen(text)));
     }
   }
-  sceneBrush_.Reset(CreatePatternBrush(scene_.Get()));
+  // The transparent controls get brushes of their own part of the scene
+  // only, not a second copy of the whole.
+  HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
+  for (size_t i = 0; i < std::size(transparent); ++i) {
+    const RECT r = RectOf(transparent[i], hwnd_);
+    Bitmap part(CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
+    {
+      MemoryDc from(screen.Get(), scene_.Get()), to(screen.Get(), part.Get());
+      BitBlt(to.Get(), 0, 0, r.right - r.left, r.bottom - r.top, from.Get(), r.left, r.top, SRCCOPY);
+    }
+    behind_[i].Reset(CreatePatternBrush(part.Get()));
+  }
 }
 
 void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
@@ -102,7 +114,6 @@ HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {
   // Transparent: the picture behind the control shows through.
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  const RECT r = RectOf(control, hwnd_);
-  SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
-  return sceneBrush_.Get();
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  return behind_[control == chb_hatirla ? 0 : control == rb_chrome ? 1 : 2].Get();
 }

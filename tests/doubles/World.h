@@ -28,7 +28,7 @@ inline TDegerler TestSettings() {
   s.WebBaseUrl = ScrambleText(kWebBaseUrl, kKey);
   s.FirmCode = "Brevanis";
   s.BuildStamp = kBuildStamp;
-  s.UpdaterAccessWord = "Tv7Kq2Xw9Lm4Pz8Rb3";
+  s.UpdaterAccessWord = ScrambleText("Tv7Kq2Xw9Lm4Pz8Rb3", kKey);
   s.SignInProcedure = "sp_B2bGiris";
   s.SessionPage = "Oturum.aspx";
   return s;
@@ -73,7 +73,7 @@ struct World {
   MemoryDisk disk{journal};
   OwnerProtection protection;
   ScriptedService service{view};
-  ScriptedDatabase database{view};
+  ScriptedDatabase database{journal, view};
   ScriptedProc proc{journal, view};
   RecordingShell shell{journal};
   LauncherContext ctx{settings, state,   view,     messages, app,  clock, random,

@@ -20,7 +20,12 @@ SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS")
 
 def read_settings(path=SETTINGS):
     values = {}
-    for line in path.read_text(encoding="cp1254").splitlines():
+    data = path.read_bytes()
+    try:  # as the build reads it: UTF-8, or else Windows-1254 bytes
+        text = data.decode("utf-8-sig")
+    except UnicodeDecodeError:
+        text = data.decode("cp1254")
+    for line in text.splitlines():
         line = line.strip()
         if not line or line.startswith((";", "#", "[")):
             continue

@@ -154,4 +154,36 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
   }
 }
 
+TEST(LaunchBrowser, AnAddressThatCannotBeHandedOverWholeIsNotLaunched) {
+  const Text chrome = Text("C") + kChrome2;
+  // The shell writes the program in double quotes and a blank before the
+  // parameters; Windows takes 32767 characters with the closing zero.
+  const std::size_t room = 32767 - (chrome.size() + 3 + 1) - Text(" --app=").size();
+  const Text fixed = "http://p/Services/Oturum.aspx?Session=";
+  struct Case {
+    const char* name;
+    Text plainWebBase, session;
+    bool launched;
+  };
+  const Case cases[] = {
+      {"a zero byte in the web base", Text("http://p\0/x", 12), "S-1", false},
+      {"a zero byte in the session", "http://p", Text("S\0-1", 4), false},
+      {"longest that fits", "http://p", Text(room - fixed.size(), 'k'), true},
+      {"one character longer", "http://p", Text(room - fixed.size() + 1, 'k'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.AfterHandshake();
+    w.disk.files[chrome] = "";
+    w.state.WebBase = ScrambleText(c.plainWebBase, fakes::kKey);
+    w.state.SignInValue = c.session;
+    LaunchBrowser(w.ctx);
+    EXPECT_EQ(w.shell.calls.size(), c.launched ? 1u : 0u);
+    EXPECT_EQ(w.app.terminations, c.launched ? 1 : 0);
+    EXPECT_EQ(w.messages.Shown(),
+              c.launched ? std::vector<Text>{} : std::vector<Text>{Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!")});
+  }
+}
+
 }  // namespace

@@ -96,7 +96,7 @@ TEST(UpdateCheck, UpdaterPathAndParametersFollowTheSettings) {
   state.ProgramDir = " C:\\Program Files\\Tovira\t";
   EXPECT_EQ(UpdaterPath(state), "C:\\Program Files\\Tovira\\ToviraB2bTm.exe");
   s.FirmCode = "Acme";
-  s.UpdaterAccessWord = "ABCDEFGHIJ12345678";
+  s.UpdaterAccessWord = ScrambleText("ABCDEFGHIJ12345678", s.ScrambleKey);
   EXPECT_EQ(UpdaterParameters(s), " Acme ABCDEFGHIJ12345678");
 }
 
