@@ -171,6 +171,18 @@ void TForm_anamen::CreateControls() {
   for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
                  chb_hatirla, rb_chrome, rb_mozilla})
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  readers_.Describe({.Image1 = Image1,
+                      .btn_giris = btn_giris,
+                      .Image2 = Image2,
+                      .Image3 = Image3,
+                      .HotSpotImage2 = HotSpotImage2,
+                      .sLabel1 = sLabel1,
+                      .sLabel2 = sLabel2,
+                      .edit_kuladi = edit_kuladi,
+                      .edit_sifre = edit_sifre,
+                      .chb_hatirla = chb_hatirla,
+                      .rb_chrome = rb_chrome,
+                      .rb_mozilla = rb_mozilla});
   lastFocus_ = edit_kuladi;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/WinHttpClient.h"
 #include "login/AnamenLogic.h"
+#include "ui/Accessibility.h"
 #include "ui/GdiObjects.h"
 #include "shared/LoginView.h"
 #include "ui/Pictures.h"
@@ -74,6 +75,7 @@ class TForm_anamen : public ILoginView {
   HWND hwnd_ = nullptr;
   Win32Application& application_;
   Win32Messages& messages_;
+  ScreenReaders readers_;
 
   // The components the window owns.
   Win32Clock clock_;

@@ -45,6 +45,7 @@ set(cases
   "character outside windows-1254|FirmCode = Brevanis|FirmCode = Brev日|FirmCode: holds the character \"日\" (U+65E5), which has no Windows-1254 form"
   "latin-1 letter outside windows-1254|SessionPage = Oturum.aspx|SessionPage = OturumÐ.aspx|SessionPage: holds the character \"Ð\" (U+00D0)"
   "outside windows-1254 in a comment|[Degerler]|# 日本\n[Degerler]||"
+  "windows line ends with turkish letters|\n && SessionPage = Oturum.aspx|<0D>\n && SessionPage = Oturumş.aspx||Text(\"\\x4f\\x74\\x75\\x72\\x75\\x6d\\xfe\\x2e\\x61\\x73\\x70\\x78\", 12)"
   "windows-1254 file|SessionPage = Oturum.aspx|SessionPage = Oturum<FE>.aspx\nFirmCode = <DE>irket||Text(\"\\x4f\\x74\\x75\\x72\\x75\\x6d\\xfe\\x2e\\x61\\x73\\x70\\x78\", 12)"
   "windows-1254 file keeps every byte|FirmCode = Brevanis|FirmCode = <80><81><9F><D0><FF>||Text(\"\\x80\\x81\\x9f\\xd0\\xff\", 5)"
   "byte order mark on a file that is not utf-8|[Degerler] && FirmCode = Brevanis|<EF><BB><BF>[Degerler] && FirmCode = <DE>|byte order mark but is not valid UTF-8"
@@ -75,6 +76,7 @@ foreach(case IN LISTS cases)
   if(count GREATER 4)
     list(GET parts 4 generated)
   endif()
+  string(REPLACE "\\n" "\n" from "${from}")
   string(REPLACE "\\n" "\n" to "${to}")
   string(REGEX MATCHALL "<[0-9A-F][0-9A-F]>" marks "${to}")
   foreach(mark IN LISTS marks)
