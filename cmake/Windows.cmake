@@ -3,7 +3,12 @@
 add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc
   "${CMAKE_BINARY_DIR}/generated/Version.rc")  # from the settings: version, firm code
 target_link_libraries(ToviraB2b PRIVATE tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc tovira_settings)
+# The resource compiler's dependency scan sees #includes only.
+set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/ui/Anamen.manifest")
 target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
+# Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
+target_link_options(ToviraB2b PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
 # Windows-side helper programs of the tests (inspection, recorders).

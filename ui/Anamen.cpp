@@ -53,7 +53,9 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Wi
       application_(application),
       messages_(messages),
       wbcek(HttpLimits),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol"),
+      baglanti_data(memory_),
+      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol",
+                   DatabaseLimits.SignInTimeoutSeconds),
       context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
                files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
       logic_(context_) {
@@ -169,16 +171,27 @@ void TForm_anamen::CreateControls() {
   for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
                  chb_hatirla, rb_chrome, rb_mozilla})
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  readers_.Describe({.Image1 = Image1,
+                      .btn_giris = btn_giris,
+                      .Image2 = Image2,
+                      .Image3 = Image3,
+                      .HotSpotImage2 = HotSpotImage2,
+                      .sLabel1 = sLabel1,
+                      .sLabel2 = sLabel2,
+                      .edit_kuladi = edit_kuladi,
+                      .edit_sifre = edit_sifre,
+                      .chb_hatirla = chb_hatirla,
+                      .rb_chrome = rb_chrome,
+                      .rb_mozilla = rb_mozilla});
   lastFocus_ = edit_kuladi;
 }
 
 void TForm_anamen::LoadPictures() {
-  auto load = [&](int id, int w, int h) { return Picture::FromResource(instance_, id, Scale(w), Scale(h)); };
-  background_ = load(IDR_BACKGROUND, 705, 560);
-  girisFace_ = load(IDR_GIRIS, 348, 37);
-  chromeLabel_ = load(IDR_CHROME, 90, 29);
-  mozillaLabel_ = load(IDR_MOZILLA, 92, 29);
-  logo_ = load(IDR_LOGO, 183, 125);
+  background_ = Picture(PictureKind::Background, dpi_);
+  girisFace_ = Picture(PictureKind::GirisFace, dpi_);
+  chromeLabel_ = Picture(PictureKind::ChromeLabel, dpi_);
+  mozillaLabel_ = Picture(PictureKind::MozillaLabel, dpi_);
+  logo_ = Picture(PictureKind::Logo, dpi_);
 }
 
 // Paints the background and every picture and label into one bitmap of the
@@ -227,8 +240,19 @@ void TForm_anamen::RenderScene() {
     }
     SelectObject(dc.get(), oldFont);
   }
+  // The transparent controls get brushes of their own part of the scene
+  // only, not a second copy of the whole.
+  HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
+  for (size_t i = 0; i < std::size(transparent); ++i) {
+    const RECT r = RectOf(transparent[i], hwnd_);
+    Bitmap part(CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top));
+    {
+      MemoryDc from(screen, scene_.get()), to(screen, part.get());
+      BitBlt(to.get(), 0, 0, r.right - r.left, r.bottom - r.top, from.get(), r.left, r.top, SRCCOPY);
+    }
+    behind_[i].reset(CreatePatternBrush(part.get()));
+  }
   ReleaseDC(hwnd_, screen);
-  sceneBrush_.reset(CreatePatternBrush(scene_.get()));
 }
 
 void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
@@ -430,9 +454,8 @@ LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        const RECT r = RectOf(control, hwnd_);
-        SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
-        return reinterpret_cast<LRESULT>(sceneBrush_.get());
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        return reinterpret_cast<LRESULT>(behind_[control == chb_hatirla ? 0 : control == rb_chrome ? 1 : 2].get());
       }
       break;
     }

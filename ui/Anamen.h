@@ -15,6 +15,7 @@
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/WinHttpClient.h"
 #include "login/AnamenLogic.h"
+#include "ui/Accessibility.h"
 #include "ui/GdiObjects.h"
 #include "shared/LoginView.h"
 #include "ui/Pictures.h"
@@ -74,12 +75,13 @@ class TForm_anamen : public ILoginView {
   HWND hwnd_ = nullptr;
   Win32Application& application_;
   Win32Messages& messages_;
-  ComApartment com_;
+  ScreenReaders readers_;
 
   // The components the window owns.
   Win32Clock clock_;
   Win32FileSystem files_;
   Win32DataProtection protection_;
+  Win32MemoryProtection memory_;  // seals the connection text kept for a reconnect
   Win32Shell shell_;
   WinHttpClient wbcek;
   OdbcConnection baglanti_data;
@@ -106,7 +108,7 @@ class TForm_anamen : public ILoginView {
   Font windowFont_, labelFont_, editFont_, checkFont_;
   Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
   Bitmap scene_;  // everything that is not a control of its own, as painted
-  Brush sceneBrush_;
+  Brush behind_[3];  // what lies behind chb_hatirla, rb_chrome and rb_mozilla
   int sceneWidth_ = 0, sceneHeight_ = 0;
 
   HWND lastFocus_ = nullptr;

@@ -1,7 +1,6 @@
 #pragma once
-// Move-only owners of the GDI and COM handles the login window keeps.
+// Move-only owners of the GDI handles the login window keeps.
 #include <windows.h>
-#include <objbase.h>
 
 #include <utility>
 
@@ -51,18 +50,4 @@ class MemoryDc {
  private:
   HDC dc_;
   HGDIOBJ old_;
-};
-
-// COM for the picture codecs, for the life of the window.
-class ComApartment {
- public:
-  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (ok_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool ok_;
 };

@@ -42,14 +42,6 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-Text DbmsName(SQLHDBC dbc, const char* what) {
-  SQLWCHAR name[256] = {};
-  SQLSMALLINT bytes = 0;
-  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, what);
-  const std::size_t units = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-  return Utf16ToCp1254(FromSqlWide(name, units < 255 ? units : 255));
-}
-
 // One column of the current row as text, read in pieces; nullopt for Null.
 std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const char* what) {
   std::u16string value;
@@ -92,23 +84,22 @@ struct OdbcStoredProc::Run {
 };
 
 OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
-                               std::string name)
+                               std::string name, long timeoutSeconds)
     : connection_(connection),
       procedureName_(std::move(procedureName)),
       inputNames_(std::move(inputNames)),
       name_(std::move(name)),
+      timeoutSeconds_(timeoutSeconds),
       inputs_(inputNames_.size()) {}
 
 OdbcStoredProc::~OdbcStoredProc() = default;
 
 void OdbcStoredProc::Fail(const std::string& message) const { throw DatabaseError(name_ + ": " + message); }
 
-Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName, std::size_t inputs) {
-  const Text sqlServer = "Microsoft SQL Server";
-  const bool numbered = dbmsName.compare(0, sqlServer.size(), sqlServer) == 0;
+Text OdbcStoredProc::CallText(const Text& procedureName, std::size_t inputs) {
   Text marks;
   for (std::size_t i = 0; i < inputs; ++i) marks += i == 0 ? "?" : ",?";
-  return "{call " + procedureName + (numbered ? ";1" : "") + "(" + marks + ")}";
+  return "{call " + procedureName + "(" + marks + ")}";
 }
 
 void OdbcStoredProc::Close() { run_.reset(); }
@@ -124,6 +115,15 @@ void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
 }
 
 void OdbcStoredProc::Open() {
+  try {
+    Execute();
+  } catch (const DatabaseError& error) {
+    connection_.NoteFailure(error);
+    throw;
+  }
+}
+
+void OdbcStoredProc::Execute() {
   OdbcConnection::Handles& handles = connection_.Native();
   if (!handles.connected) Fail("the database connection is not open");
   // A data set left open by a failed run is replaced by the new run.
@@ -145,7 +145,12 @@ void OdbcStoredProc::Open() {
               SQL_HANDLE_STMT, statement, what);
   }
 
-  const Text callText = CallText(DbmsName(handles.dbc, what), procedureName_, inputs_.size());
+  // A driver that cannot limit a statement still runs it (both SQL Server
+  // drivers and psqlODBC can).
+  if (timeoutSeconds_ > 0)
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds_)),
+                    0);
+  const Text callText = CallText(procedureName_, inputs_.size());
   std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(callText));
   const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
   if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, what);

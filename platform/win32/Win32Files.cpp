@@ -146,3 +146,19 @@ std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
   }
   return out.Bytes();
 }
+
+std::size_t Win32MemoryProtection::BlockSize() const { return CRYPTPROTECTMEMORY_BLOCK_SIZE; }
+
+void Win32MemoryProtection::Seal(unsigned char* data, std::size_t size) {
+  if (!CryptProtectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+    const DWORD code = GetLastError();
+    throw PlatformError(SystemErrorText(code), "CryptProtectMemory", code);
+  }
+}
+
+void Win32MemoryProtection::Unseal(unsigned char* data, std::size_t size) {
+  if (!CryptUnprotectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+    const DWORD code = GetLastError();
+    throw PlatformError(SystemErrorText(code), "CryptUnprotectMemory", code);
+  }
+}
