@@ -1,5 +1,7 @@
 #include "base/Texts.h"
 
+#include <iterator>
+
 namespace {
 
 // UTF-16 units of bytes 0x80..0x9F; bytes outside this range map to the same
@@ -10,7 +12,7 @@ constexpr char16_t kHigh80[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178};
 
-char16_t ByteToUnit(unsigned char b) {
+constexpr char16_t ByteToUnit(unsigned char b) {
   if (b >= 0x80 && b <= 0x9F) return kHigh80[b - 0x80];
   switch (b) {
     case 0xD0: return 0x011E;  // Ğ
@@ -23,11 +25,31 @@ char16_t ByteToUnit(unsigned char b) {
   }
 }
 
+// The reverse of ByteToUnit as a direct table: every unit the code page has
+// lies in one of the 256-unit pages 0x00, 0x01, 0x02, 0x20 and 0x21.
+struct ReverseTable {
+  static constexpr char16_t kPages[] = {0x00, 0x01, 0x02, 0x20, 0x21};
+  unsigned char bytes[std::size(kPages)][256] = {};  // 0: not in the code page
+
+  constexpr ReverseTable() {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const char16_t u = ByteToUnit(static_cast<unsigned char>(b));
+      for (std::size_t p = 0; p < std::size(kPages); ++p)
+        if (u >> 8 == kPages[p]) bytes[p][u & 0xFF] = static_cast<unsigned char>(b);
+    }
+  }
+};
+
+constexpr ReverseTable kReverse;
+
 char UnitToByte(char16_t u) {
   if (u < 0x80) return static_cast<char>(u);
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (ByteToUnit(static_cast<unsigned char>(b)) == u) return static_cast<char>(b);
-  }
+  const char16_t page = u >> 8;
+  for (std::size_t p = 0; p < std::size(ReverseTable::kPages); ++p)
+    if (page == ReverseTable::kPages[p]) {
+      const unsigned char b = kReverse.bytes[p][u & 0xFF];
+      return b ? static_cast<char>(b) : '?';
+    }
   return '?';
 }
 

@@ -15,7 +15,7 @@ packages=(
   postgresql postgresql-client
   python3 python3-pil python3-pytest python3-pefile
   osslsigncode openssl
-  file procps
+  file procps libbenchmark-dev
 )
 
 missing=()

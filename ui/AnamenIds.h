@@ -1,6 +1,5 @@
 #pragma once
-// Control ids of the login window and ids of its embedded pictures; shared by
-// the window's code and its resource script.
+// Control ids of the login window; shared by the window's code and the tests.
 #define IDC_IMAGE1 101
 #define IDC_BTN_GIRIS 102
 #define IDC_IMAGE2 103
@@ -16,9 +15,3 @@
 
 // The application icon: the first icon of the file, which Windows shows for it.
 #define IDI_APP 1
-
-#define IDR_BACKGROUND 201
-#define IDR_GIRIS 202
-#define IDR_CHROME 203
-#define IDR_MOZILLA 204
-#define IDR_LOGO 205

@@ -1,150 +1,127 @@
 #include "ui/Pictures.h"
 
-#include <wincodec.h>
-
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
-#include "platform/Errors.h"
+#include "platform/Handles.h"
 
 namespace {
 
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
+// Sizes at 96 dpi, as the window's places give them.
+SIZE SizeOf(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Background: return {705, 560};
+    case PictureKind::GirisFace: return {348, 37};
+    case PictureKind::ChromeLabel: return {90, 29};
+    case PictureKind::MozillaLabel: return {92, 29};
+    case PictureKind::Logo: return {183, 125};
   }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T** put() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
+  return {0, 0};
+}
+
+// Shapes in 96-dpi units; every call scales them.
+class Pen96 {
+ public:
+  Pen96(HDC dc, int dpi) : dc_(dc), dpi_(dpi) {}
+  int S(int v) const { return MulDiv(v, dpi_, 96); }
+
+  void Fill(int l, int t, int r, int b, COLORREF colour) const {
+    Brush brush(CreateSolidBrush(colour));
+    RECT rect{S(l), S(t), S(r), S(b)};
+    FillRect(dc_, &rect, brush.Get());
+  }
+  // A rounded rectangle from (l, t) to (r, b) inclusive, filled, with an outline when given.
+  void Rounded(int l, int t, int r, int b, int radius, COLORREF fill, COLORREF outline) const {
+    Brush brush(CreateSolidBrush(fill));
+    Pen pen(CreatePen(PS_SOLID, S(1), outline));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
+    RoundRect(dc_, S(l), S(t), S(r + 1), S(b + 1), S(2 * radius), S(2 * radius));
+  }
+  void Ellipse(int l, int t, int r, int b, COLORREF colour) const {
+    Brush brush(CreateSolidBrush(colour));
+    Pen pen(CreatePen(PS_SOLID, 1, colour));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
+    ::Ellipse(dc_, S(l), S(t), S(r + 1), S(b + 1));
+  }
+  void Triangle(POINT a, POINT b, POINT c, COLORREF colour) const {
+    Brush brush(CreateSolidBrush(colour));
+    Pen pen(CreatePen(PS_SOLID, 1, colour));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
+    const POINT points[3] = {{S(a.x), S(a.y)}, {S(b.x), S(b.y)}, {S(c.x), S(c.y)}};
+    Polygon(dc_, points, 3);
+  }
+  // Text of `pixels` height in the window's face; centred in [l, r) when centred.
+  void Words(const wchar_t* text, int l, int t, int r, int b, int pixels, bool bold, COLORREF colour,
+             UINT format) const {
+    LOGFONTW lf{};
+    lf.lfHeight = -S(pixels);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpyW(lf.lfFaceName, L"Verdana");
+    Font font(CreateFontIndirectW(&lf));
+    ScopedSelectObject f1(dc_, font.Get());
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, colour);
+    RECT rect{S(l), S(t), S(r), S(b)};
+    DrawTextW(dc_, text, -1, &rect, format | DT_SINGLELINE | DT_NOPREFIX);
+  }
 
  private:
-  T* p_ = nullptr;
+  // Selects an object for the life of the scope.
+  HDC dc_;
+  int dpi_;
 };
 
-void Check(HRESULT hr, const char* api) {
-  if (FAILED(hr)) throw PlatformError(Cp1254FromUtf8(u8"Resim okunamadı: ") + api, api, static_cast<unsigned long>(hr));
+// Light blue, a shade darker towards the bottom, with two white panels: the
+// browser choice stands on the upper one, the rest on the lower one.
+void Background(const Pen96& pen, HDC dc) {
+  TRIVERTEX ends[2] = {{0, 0, 206 << 8, 228 << 8, 248 << 8, 0},
+                       {pen.S(705), pen.S(560), 188 << 8, 210 << 8, 239 << 8, 0}};
+  GRADIENT_RECT whole{0, 1};
+  GdiGradientFill(dc, ends, 2, &whole, 1, GRADIENT_FILL_RECT_V);
+  const COLORREF edge = RGB(150, 190, 230);
+  pen.Rounded(196, 58, 508, 118, 10, RGB(255, 255, 255), edge);
+  pen.Rounded(140, 168, 566, 496, 12, RGB(255, 255, 255), edge);
 }
 
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> bgra;  // premultiplied, top-down
-};
-
-// BMP files of the pictures: BITMAPINFOHEADER, bottom-up, 24 or 32 bits
-// (straight alpha), as make_pictures.py writes them.
-Pixels DecodeBmp(const std::uint8_t* data, size_t size) {
-  BITMAPFILEHEADER fh;
-  BITMAPINFOHEADER ih;
-  if (size < sizeof fh + sizeof ih) throw PlatformError(Cp1254FromUtf8(u8"Resim bozuk."), "DecodeBmp", 0);
-  std::memcpy(&fh, data, sizeof fh);
-  std::memcpy(&ih, data + sizeof fh, sizeof ih);
-  const int w = ih.biWidth, h = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
-  const int bpp = ih.biBitCount;
-  if (fh.bfType != 0x4D42 || w <= 0 || h <= 0 || (bpp != 24 && bpp != 32) || ih.biCompression != BI_RGB)
-    throw PlatformError(Cp1254FromUtf8(u8"Resim bozuk."), "DecodeBmp", 0);
-  const size_t stride = (static_cast<size_t>(w) * bpp / 8 + 3) & ~size_t{3};
-  if (fh.bfOffBits + stride * h > size) throw PlatformError(Cp1254FromUtf8(u8"Resim bozuk."), "DecodeBmp", 0);
-  Pixels p{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
-  for (int y = 0; y < h; ++y) {
-    const int row = ih.biHeight < 0 ? y : h - 1 - y;
-    const std::uint8_t* src = data + fh.bfOffBits + stride * row;
-    std::uint8_t* dst = p.bgra.data() + static_cast<size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x, src += bpp / 8, dst += 4) {
-      const unsigned a = bpp == 32 ? src[3] : 255;
-      for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>((src[c] * a + 127) / 255);
-      dst[3] = static_cast<std::uint8_t>(a);
-    }
-  }
-  return p;
+// "Giriş" in white on a blue bar, lighter in its upper half.
+void GirisFace(const Pen96& pen) {
+  pen.Fill(0, 0, 348, 37, RGB(0, 102, 204));
+  pen.Fill(0, 0, 348, 18, RGB(20, 122, 222));
+  pen.Words(L"Giri\x015F", 0, 0, 348, 37, 18, true, RGB(255, 255, 255), DT_CENTER | DT_VCENTER);
 }
 
-IWICImagingFactory* Factory(ComPtr<IWICImagingFactory>& holder) {
-  Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                         reinterpret_cast<void**>(holder.put())),
-        "CoCreateInstance(WICImagingFactory)");
-  return holder.get();
+// A round mark in the browser's colour and its name.
+void BrowserLabel(const Pen96& pen, const wchar_t* word, COLORREF colour, int width) {
+  pen.Ellipse(1, 3, 23, 25, colour);
+  pen.Ellipse(8, 10, 16, 18, RGB(255, 255, 255));
+  pen.Words(word, 28, 0, width, 29, 13, true, RGB(60, 60, 60), DT_LEFT | DT_VCENTER);
 }
 
-// Brings any WIC source to premultiplied BGRA of the wanted size.
-Pixels Convert(IWICImagingFactory* wic, IWICBitmapSource* source, int width, int height) {
-  UINT w = 0, h = 0;
-  Check(source->GetSize(&w, &h), "IWICBitmapSource::GetSize");
-  ComPtr<IWICBitmapScaler> scaler;
-  IWICBitmapSource* sized = source;
-  if (static_cast<int>(w) != width || static_cast<int>(h) != height) {
-    Check(wic->CreateBitmapScaler(scaler.put()), "CreateBitmapScaler");
-    Check(scaler->Initialize(source, width, height, WICBitmapInterpolationModeFant), "IWICBitmapScaler::Initialize");
-    sized = scaler.get();
-  }
-  ComPtr<IWICFormatConverter> converter;
-  Check(wic->CreateFormatConverter(converter.put()), "CreateFormatConverter");
-  Check(converter->Initialize(sized, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                              WICBitmapPaletteTypeCustom),
-        "IWICFormatConverter::Initialize");
-  Pixels p{width, height, std::vector<std::uint8_t>(static_cast<size_t>(width) * height * 4)};
-  Check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(p.bgra.size()), p.bgra.data()),
-        "IWICBitmapSource::CopyPixels");
-  return p;
+// The firm's mark: a blue tile with a white peak, the firm's name and a line under it.
+void Logo(const Pen96& pen) {
+  pen.Rounded(46, 4, 136, 70, 14, RGB(20, 138, 255), RGB(20, 138, 255));
+  pen.Triangle({62, 56}, {91, 16}, {120, 56}, RGB(255, 255, 255));
+  pen.Words(L"Brevanis", 0, 76, 183, 104, 22, true, RGB(0, 80, 160), DT_CENTER | DT_TOP);
+  pen.Words(L"B2B Sipari\x015F", 0, 106, 183, 122, 11, false, RGB(90, 90, 90), DT_CENTER | DT_TOP);
 }
 
 }  // namespace
 
-Picture Picture::FromResource(HINSTANCE instance, int id, int width, int height) {
-  HRSRC info = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  HGLOBAL loaded = info ? LoadResource(instance, info) : nullptr;
-  const auto* data = loaded ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
-  if (!data) throw PlatformError(Cp1254FromUtf8(u8"Resim bulunamadı."), "FindResource", GetLastError());
-  const DWORD size = SizeofResource(instance, info);
-
-  ComPtr<IWICImagingFactory> holder;
-  IWICImagingFactory* wic = Factory(holder);
-  Pixels pixels;
-  if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-    Pixels raw = DecodeBmp(data, size);
-    ComPtr<IWICBitmap> bitmap;
-    Check(wic->CreateBitmapFromMemory(raw.width, raw.height, GUID_WICPixelFormat32bppPBGRA, raw.width * 4,
-                                      static_cast<UINT>(raw.bgra.size()), raw.bgra.data(), bitmap.put()),
-          "CreateBitmapFromMemory");
-    pixels = Convert(wic, bitmap.get(), width, height);
-  } else {
-    ComPtr<IWICStream> stream;
-    Check(wic->CreateStream(stream.put()), "CreateStream");
-    Check(stream->InitializeFromMemory(const_cast<BYTE*>(data), size), "IWICStream::InitializeFromMemory");
-    ComPtr<IWICBitmapDecoder> decoder;
-    Check(wic->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put()),
-          "CreateDecoderFromStream");
-    ComPtr<IWICBitmapFrameDecode> frame;
-    Check(decoder->GetFrame(0, frame.put()), "IWICBitmapDecoder::GetFrame");
-    pixels = Convert(wic, frame.get(), width, height);
-  }
-
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!dib) throw PlatformError(Cp1254FromUtf8(u8"Resim oluşturulamadı."), "CreateDIBSection", GetLastError());
-  std::memcpy(bits, pixels.bgra.data(), pixels.bgra.size());
-  Picture picture;
-  picture.bitmap_.reset(dib);
-  picture.width_ = width;
-  picture.height_ = height;
-  return picture;
-}
+Picture::Picture(PictureKind kind, int dpi) : kind_(kind), size_(SizeOf(kind)), dpi_(dpi > 0 ? dpi : 96) {}
 
 void Picture::Draw(HDC dc, int x, int y) const {
-  if (!bitmap_) return;
-  MemoryDc source(dc, bitmap_.get());
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, width_, height_, source.get(), 0, 0, width_, height_, blend);
+  if (!dpi_) return;
+  POINT origin;
+  OffsetViewportOrgEx(dc, x, y, &origin);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, Width(), Height());
+  const Pen96 pen(dc, dpi_);
+  switch (kind_) {
+    case PictureKind::Background: Background(pen, dc); break;
+    case PictureKind::GirisFace: GirisFace(pen); break;
+    case PictureKind::ChromeLabel: BrowserLabel(pen, L"Chrome", RGB(52, 168, 83), 90); break;
+    case PictureKind::MozillaLabel: BrowserLabel(pen, L"Mozilla", RGB(230, 96, 0), 92); break;
+    case PictureKind::Logo: Logo(pen); break;
+  }
+  RestoreDC(dc, saved);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }

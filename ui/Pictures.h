@@ -1,25 +1,27 @@
 #pragma once
-// The login window's pictures: decoded from the exe's resources into 32-bit
-// premultiplied bitmaps at the size they are drawn, and drawn blended.
+// The login window's pictures, drawn with GDI at the window's scale rather
+// than stored and decoded: sharp at every dpi, nothing to load at start.
 #include <windows.h>
 
-#include "ui/GdiObjects.h"
+enum class PictureKind { Background, GirisFace, ChromeLabel, MozillaLabel, Logo };
 
 class Picture {
  public:
   Picture() = default;
-  // Decodes resource `id` (a JPEG through WIC, or a 24/32-bit BMP) and scales
-  // it to width x height. Throws PlatformError when the picture is unusable.
-  static Picture FromResource(HINSTANCE instance, int id, int width, int height);
+  // The picture of `kind` at the size its place gives it at 96 dpi, scaled to dpi.
+  Picture(PictureKind kind, int dpi);
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  explicit operator bool() const { return static_cast<bool>(bitmap_); }
-  // Draws at (x, y), blended over what is there, clipped by the DC's clip region.
+  int Width() const { return Scale(size_.cx); }
+  int Height() const { return Scale(size_.cy); }
+  explicit operator bool() const { return dpi_ != 0; }
+  // Draws at (x, y) over what is there; pixels it leaves out stay as they
+  // were, as a picture with an alpha channel would. Clipped by the DC's region.
   void Draw(HDC dc, int x, int y) const;
 
  private:
-  Bitmap bitmap_;
-  int width_ = 0;
-  int height_ = 0;
+  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+
+  PictureKind kind_ = PictureKind::Background;
+  SIZE size_{0, 0};
+  int dpi_ = 0;
 };

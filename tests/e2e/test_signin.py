@@ -9,6 +9,7 @@ import pytest
 
 from config_service import Reply
 from harness import CAPTION, CONTROL_IDS, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the web base's reply before unscrambling it: this one
 # has no byte at either end that the test key turns into a blank or control.
@@ -79,7 +80,7 @@ def serve_signin(pg, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
     psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                    f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
+                    f"Database={DATABASE};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
 
 
 @pytest.fixture

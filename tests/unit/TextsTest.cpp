@@ -40,6 +40,17 @@ TEST(Cp1254, TurkishLettersAndSpecialsMapToTheirCodePoints) {
   EXPECT_EQ(Utf16ToCp1254(u"日"), "?");
 }
 
+TEST(Cp1254, EveryUtf16UnitBecomesItsByteOrAQuestionMark) {
+  std::u16string units;
+  for (char32_t u = 0; u <= 0xFFFF; ++u) units.push_back(static_cast<char16_t>(u));
+  const Text bytes = Utf16ToCp1254(units);
+  ASSERT_EQ(bytes.size(), units.size());
+  Text expected(0x10000, '?');
+  for (int b = 0; b < 256; ++b) expected[Cp1254ToUtf16(Text(1, static_cast<char>(b)))[0]] = static_cast<char>(b);
+  for (char32_t u = 0; u <= 0xFFFF; ++u)
+    ASSERT_EQ(bytes[u], expected[u]) << "unit " << static_cast<unsigned>(u);
+}
+
 TEST(Cp1254, Utf8LiteralsBecomeCodePageBytes) {
   EXPECT_EQ(Cp1254FromUtf8(u8"Giriş"), "Giri\xfe");
   EXPECT_EQ(Cp1254FromUtf8(u8"Kullanıcı Hatası"), "Kullan\xfd" "c\xfd Hatas\xfd");

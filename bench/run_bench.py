@@ -1,0 +1,321 @@
+#!/usr/bin/python3
+"""Runs the launcher and the floor paired and alternating under Wine + Xvfb
+against the tests' configuration service and a private PostgreSQL, and
+prints min / median / max of each launcher/floor ratio.
+
+Each pair is one run of each program of the same kind, in alternating order:
+an "esc" pair ends each program with Esc, an "enter" pair types credentials
+and signs in with Enter on the browser choice, which starts the recorder at
+the Chrome path. Times are taken outside the programs:
+  start -> ready   from spawning `wine` to the service's answer to the web
+                   base request (the last of the three);
+  Esc -> gone      from the key to the end of the process;
+  Enter -> browser from the key to a process of chrome.exe in /proc;
+  browser -> gone  from that process to the end of the launcher;
+  VmHWM            of the program's process once it is ready.
+"""
+import argparse
+import json
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests/e2e"))
+
+from config_service import ConfigService, Reply, read_settings  # noqa: E402
+from harness import CAPTION, LAUNCHER_DIR, Launcher, WineSession, _place, wait_until  # noqa: E402
+
+CHROME = r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe"
+EDIT_KULADI, RB_CHROME = 108, 111
+SIGNIN_SQL = """
+CREATE OR REPLACE FUNCTION sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
+  SELECT 'OK|S-' || kuladi
+$$ LANGUAGE sql;
+"""
+
+
+class KeepAliveService(ConfigService):
+    """The tests' service, answering many requests on one connection, so
+    that the count of connections shows whether a client keeps its own."""
+
+    def __init__(self, settings):
+        super().__init__(settings=settings)
+        self.connections = 0
+
+    def reset(self):
+        with self._lock:
+            self.requests = []
+            self.connections = 0
+
+    def _handle(self, conn):
+        with self._lock:
+            self.connections += 1
+        conn.settimeout(10)
+        data = b""
+        try:
+            while True:
+                while b"\r\n\r\n" not in data:
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        return
+                    data += chunk
+                end = data.index(b"\r\n\r\n") + 4
+                raw, data = data[:end], data[end:]
+                line = raw.decode("latin-1").split("\r\n")[0]
+                target = line.split(" ")[1] if " " in line else ""
+                resource = self._resource(target)
+                reply = self.replies.get(resource, Reply(status=404, body=b"not found"))
+                conn.sendall(f"HTTP/1.1 {reply.status} OK\r\nContent-Length: {len(reply.body)}\r\n\r\n".encode()
+                             + reply.body)
+                with self._lock:
+                    self.requests.append(type("Seen", (), {"resource": resource, "raw": raw,
+                                                           "at": time.monotonic()})())
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+
+class ProcessWatch:
+    """Notes the first moment a new process whose command line holds `word` shows in /proc."""
+
+    def __init__(self, word):
+        self.word = word.lower().encode()
+        self.known = set(os.listdir("/proc"))
+        self.seen = None
+        self._stop = False
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        while not self._stop and self.seen is None:
+            for name in os.listdir("/proc"):
+                if name in self.known or not name.isdigit():
+                    continue
+                try:
+                    cmd = Path(f"/proc/{name}/cmdline").read_bytes().lower()
+                except OSError:
+                    continue
+                # A new process shows its parent's line until it has exec'd: read again.
+                if self.word in cmd:
+                    self.seen = time.monotonic()
+                    return
+            time.sleep(0.0005)
+
+    def stop(self):
+        self._stop = True
+        self._thread.join(5)
+
+
+def vm_hwm_kb(pid):
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1])
+    return 0
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.settings = read_settings(Path(args.settings))
+        self.key_high = (int(self.settings["ScrambleKey"], 0) >> 8) & 0xFF
+        self.programs = {"launcher": Path(args.launcher).resolve(), "floor": Path(args.floor).resolve()}
+        self.samples = {p: [] for p in self.programs}
+
+    def floor_args(self):
+        s = self.settings
+        return [str(self.key_high), s["VersionUrl"], s["ConnectionInfoUrl"], s["WebBaseUrl"], CHROME,
+                s["SignInProcedure"]]
+
+    def one_run(self, program, kind):
+        session, service = self.session, self.service
+        folder = session.host_path(LAUNCHER_DIR)
+        shutil_rm(session.host_path(r"C:\ToviraB2B"))
+        folder.mkdir(parents=True, exist_ok=True)
+        _place(self.programs[program], folder / "ToviraB2b.exe")
+        record = Path(str(self.chrome) + ".json")
+        record.unlink(missing_ok=True)
+        service.reset()
+        run = Launcher(session)
+        exe = str(folder / "ToviraB2b.exe")
+        cmd = ["wine", exe] + (self.floor_args() if program == "floor" else [])
+        err = open(session.logs / f"{program}.stderr", "ab")
+        t0 = time.monotonic()
+        run.proc = subprocess.Popen(cmd, env=session.env, cwd=str(folder), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=err)
+        gone = {}
+        threading.Thread(target=lambda: (run.proc.wait(), gone.setdefault("at", time.monotonic())),
+                         daemon=True).start()
+        try:
+            ready_at = wait_until(lambda: next((r.at for r in service.requests if r.resource == "webbase"), None),
+                                  60, interval=0.002, what=f"{program}: the web base request")
+            hwm = vm_hwm_kb(run.proc.pid)
+            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm}
+            run.wait_for_window(CAPTION)
+            wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
+            if kind == "esc":
+                run._focus_x()
+                t1 = time.monotonic()
+                session.xdotool("key", "Escape")
+                wait_until(lambda: "at" in gone, 30, interval=0.002, what=f"{program} to end after Esc")
+                sample["esc_gone"] = gone["at"] - t1
+            else:
+                run.wait_for_focus(EDIT_KULADI)
+                run.type_text("ali")
+                run.key("Tab")
+                run.type_text("gizli")
+                run.key("Tab", "Tab")
+                run.wait_for_focus(RB_CHROME)
+                run._focus_x()
+                watch = ProcessWatch("chrome.exe")
+                t1 = time.monotonic()
+                session.xdotool("key", "Return")
+                try:
+                    wait_until(lambda: watch.seen, 30, interval=0.002, what=f"{program}: the browser to start")
+                    wait_until(lambda: "at" in gone, 30, interval=0.002, what=f"{program} to end after the browser")
+                except Exception:
+                    print(f"{program}: boxes {run.boxes()}", file=sys.stderr)
+                    raise
+                finally:
+                    watch.stop()
+                sample["enter_browser"] = watch.seen - t1
+                sample["browser_gone"] = gone["at"] - watch.seen
+                argv = json.loads(wait_until(lambda: record.exists() and record.read_text(encoding="utf-8"), 20,
+                                             what="the browser's record"))["argv"]
+                sample["browser_args"] = argv[1:]
+            with service._lock:
+                seen = [r for r in service.requests]
+            sample["connections"] = service.connections
+            sample["requests"] = len(seen)
+            sample["request_bytes"] = [len(r.raw) for r in seen]
+            return sample
+        finally:
+            if run.proc.poll() is None:
+                run.proc.kill()
+                run.proc.wait(10)
+            wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
+                       20, what="no program left")
+
+    def run(self):
+        with PrivatePostgres() as pg:
+            text = (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
+                    f"Database={pg['db']};Uid={pg['user']};")
+            self.service = KeepAliveService(self.settings).start()
+            self.service.healthy(text)
+            self.session = WineSession(exe=self.programs["launcher"], tools=self.args.tools)
+            try:
+                self.session.start()
+                self.chrome = self.session.host_path(CHROME)
+                self.chrome.parent.mkdir(parents=True, exist_ok=True)
+                self.chrome.write_bytes((Path(self.args.tools) / "recorder.exe").read_bytes())
+                # One unmeasured run of each: the first start of a program in a prefix is slower.
+                for program in self.programs:
+                    self.one_run(program, "esc")
+                for i in range(self.args.pairs):
+                    order = list(self.programs) if i % 2 == 0 else list(reversed(self.programs))
+                    for kind in ("esc", "enter"):
+                        for program in order:
+                            self.samples[program].append(self.one_run(program, kind))
+                    print(f"pair {i + 1}/{self.args.pairs} done", file=sys.stderr, flush=True)
+            finally:
+                self.session.stop()
+                self.service.stop()
+        return self.samples
+
+
+def shutil_rm(path):
+    import shutil
+    shutil.rmtree(path, ignore_errors=True)
+
+
+class PrivatePostgres:
+    def __enter__(self):
+        script = ROOT / "tests/support/postgres.sh"
+        out = subprocess.run(["bash", "-c", f'source "{script}"; start_test_postgres >&2; '
+                              'echo "$TOVIRA_PG_DIR $TOVIRA_PG_PORT $TOVIRA_PG_USER $TOVIRA_PG_DB"'],
+                             check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120).stdout
+        self.folder, port, user, db = out.decode().split()
+        self.pg = {"port": port, "user": user, "db": db}
+        subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", port, "-U", user,
+                        "-d", db, "-c", SIGNIN_SQL], check=True, stdout=subprocess.DEVNULL, timeout=60)
+        return self.pg
+
+    def __exit__(self, *exc):
+        script = ROOT / "tests/support/postgres.sh"
+        subprocess.run(["bash", "-c", f'source "{script}"; TOVIRA_PG_DIR="{self.folder}" stop_test_postgres'],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+# The table -------------------------------------------------------------------
+
+def spread(values):
+    return min(values), statistics.median(values), max(values)
+
+
+def table(samples, sizes):
+    rows = []
+    lau, flo = samples["launcher"], samples["floor"]
+    pairs = list(zip(lau, flo))
+
+    def figure(name, key, unit, scale, goal, kinds=("esc", "enter"), difference=False):
+        got = [(a[key], b[key]) for a, b in pairs if a["kind"] in kinds and key in a and key in b]
+        if not got:
+            return
+        la = statistics.median(a for a, _ in got) * scale
+        fl = statistics.median(b for _, b in got) * scale
+        lo, med, hi = spread([a / b for a, b in got])
+        extra = ""
+        if difference:
+            d = statistics.median((a - b) * scale for a, b in got)
+            extra = f"; median difference {d:+.0f} {unit}"
+        rows.append((name, f"{la:.1f} {unit}", f"{fl:.1f} {unit}", f"{lo:.2f} / {med:.2f} / {hi:.2f}{extra}", goal))
+
+    figure("start -> window ready", "ready", "ms", 1000, "<= 1.10")
+    figure("Esc -> process gone", "esc_gone", "ms", 1000, "<= floor + 50 ms", ("esc",), True)
+    figure("browser started -> process gone", "browser_gone", "ms", 1000, "<= floor + 50 ms", ("enter",), True)
+    figure("Enter -> browser started", "enter_browser", "ms", 1000, "<= 1.10 (keep)", ("enter",))
+    figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024, "<= 1.15")
+    rows.append(("exe as shipped", f"{sizes['launcher']:,} B", f"{sizes['floor']:,} B",
+                 f"{sizes['launcher'] / sizes['floor']:.2f}", "<= 450 KB shipped"))
+
+    def wire(s):
+        conns = statistics.median(x["connections"] for x in s)
+        sizes_ = [b for x in s for b in x["request_bytes"]]
+        reqs = statistics.median(x["requests"] for x in s if x["kind"] == "esc")
+        return f"{conns:g} / {min(sizes_)}-{max(sizes_)} B ({reqs:g} requests)"
+
+    rows.append(("TCP connections / bytes per request", wire(lau), wire(flo),
+                 "1.00" if wire(lau) == wire(flo) else "differs", "keep"))
+    head = ("figure", "launcher (median)", "floor (median)", "ratio min / median / max", "goal")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]
+    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
+    out = [line(head), "|" + "|".join("-" * (w + 2) for w in widths) + "|"] + [line(r) for r in rows]
+    return "\n".join(out)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--launcher", required=True)
+    ap.add_argument("--floor", required=True)
+    ap.add_argument("--tools", required=True, help="folder with readback.exe and recorder.exe")
+    ap.add_argument("--settings", required=True, help="the settings file the launcher was built with")
+    ap.add_argument("--pairs", type=int, default=15)
+    ap.add_argument("--out", help="write the samples as JSON here")
+    args = ap.parse_args()
+    bench = Bench(args)
+    samples = bench.run()
+    sizes = {p: path.stat().st_size for p, path in bench.programs.items()}
+    if args.out:
+        Path(args.out).write_text(json.dumps({"samples": samples, "sizes": sizes}, indent=1))
+    print(f"\nLauncher against floor, {args.pairs} pairs of each kind (esc, enter), alternating:\n")
+    print(table(samples, sizes))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The benchmark: builds the floor (bench/floor.cpp), the launcher and the
+# test programs against a settings file of its own, runs the launcher and the
+# floor paired and alternating under Wine + Xvfb (bench/run_bench.py), then the
+# native scale benchmarks. Stops everything it started.
+# Usage: scripts/run-bench.sh [--pairs N] [--at COMMIT]
+#   --at COMMIT  measures the launcher (and the scale of its parsing) as it
+#                was at COMMIT, beside this tree's floor.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+pairs=15
+at=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --pairs) pairs="$2"; shift 2 ;;
+    --at) at="$2"; shift 2 ;;
+    *) echo "usage: $0 [--pairs N] [--at COMMIT]" >&2; exit 2 ;;
+  esac
+done
+"$root/scripts/install-deps.sh"
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+out="$root/build/bench"
+mkdir -p "$out"
+toolchain="$root/cmake/mingw-i686.cmake"
+
+# A loopback port of this run's own for the configuration service.
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+sed "s/127\.0\.0\.1:18099/127.0.0.1:$port/" "$root/tests/e2e/test-settings.ini" > "$out/settings.ini"
+
+build() {  # source-tree build-tree cmake-args... -- targets...
+  local src="$1" tree="$2"; shift 2
+  local args=() targets=()
+  while [ "$1" != -- ]; do args+=("$1"); shift; done; shift
+  targets=("$@")
+  cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BENCH=ON "${args[@]}" >/dev/null
+  cmake --build "$tree" -j"$jobs" --target "${targets[@]}" >/dev/null
+}
+
+build "$root" "$out/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" \
+  -- ToviraB2b floor recorder readback
+launcher="$out/win32/ToviraB2b.exe"
+scale_src="$root"
+if [ -n "$at" ]; then
+  # That commit's tree with this tree's benchmark folder beside it.
+  src="$out/at-src"
+  rm -rf "$src" && mkdir -p "$src"
+  git -C "$root" archive "$at" | tar -x -C "$src"
+  rm -rf "$src/bench" && cp -r "$root/bench" "$src/bench"
+  grep -q TOVIRA_BENCH "$src/CMakeLists.txt" || echo 'if(TOVIRA_BENCH)
+  add_subdirectory(bench)
+endif()' >> "$src/CMakeLists.txt"
+  build "$src" "$out/at-win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" -- ToviraB2b
+  launcher="$out/at-win32/ToviraB2b.exe"
+  scale_src="$src"
+fi
+build "$scale_src" "$out/native${at:+-at}" -- scale_bench
+
+stamp="$(date -u +%Y%m%dT%H%M%SZ)"
+/usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" \
+  --tools "$out/win32/tests/wine" --settings "$out/settings.ini" --pairs "$pairs" --out "$out/pairs-$stamp.json"
+
+echo
+echo "Scale of the parsing of outside input (native, 1 KB to 10 MB; a family skips the sizes after one over 0.25 s):"
+"$out/native${at:+-at}/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_out="$out/scale-$stamp.json" \
+  --benchmark_out_format=json 2>/dev/null | grep -v '^\*\*\*WARNING'
+/usr/bin/python3 "$root/bench/scale_summary.py" "$out/scale-$stamp.json"
