@@ -180,61 +180,58 @@ void TForm_anamen::LoadPictures() {
   logo_ = Picture(PictureKind::Logo, dpi_);
 }
 
-// Paints the background and every picture and label into one bitmap of the
-// client area, in stacking order; the graphic windows, the window itself and
-// the transparent check box and radio buttons all show parts of it.
-void TForm_anamen::RenderScene() {
+// Paints the background and every picture and label in stacking order, in
+// the window's client coordinates. The graphic windows and the window itself
+// paint their parts from it directly, so no copy of the whole is kept.
+void TForm_anamen::PaintScene(HDC dc) {
   RECT client;
   GetClientRect(hwnd_, &client);
-  sceneWidth_ = std::max(1L, client.right);
-  sceneHeight_ = std::max(1L, client.bottom);
-  HDC screen = GetDC(hwnd_);
-  scene_.reset(CreateCompatibleBitmap(screen, sceneWidth_, sceneHeight_));
-  {
-    MemoryDc dc(screen, scene_.get());
-    RECT all{0, 0, sceneWidth_, sceneHeight_};
-    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
-    auto clipped = [&](HWND control, auto&& paint) {
-      const RECT r = RectOf(control, hwnd_);
-      const int saved = SaveDC(dc.get());
-      IntersectClipRect(dc.get(), r.left, r.top, r.right, r.bottom);
-      paint(r);
-      RestoreDC(dc.get(), saved);
-    };
-    // Image1 fills the client area; its picture keeps its own size.
-    clipped(Image1, [&](const RECT&) { background_.Draw(dc.get(), 0, 0); });
-    clipped(btn_giris, [&](const RECT& r) {
-      FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
-      girisFace_.Draw(dc.get(), r.left + (r.right - r.left - girisFace_.Width()) / 2,
-                      r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
-    });
-    clipped(Image2, [&](const RECT& r) { chromeLabel_.Draw(dc.get(), r.left, r.top); });
-    clipped(Image3, [&](const RECT& r) { mozillaLabel_.Draw(dc.get(), r.left, r.top); });
-    clipped(HotSpotImage2, [&](const RECT& r) {
-      FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      logo_.Draw(dc.get(), r.left, r.top);
-    });
-    // Labels draw their whole text, as a label does, above the pictures.
-    HGDIOBJ oldFont = SelectObject(dc.get(), labelFont_.get());
-    SetBkMode(dc.get(), TRANSPARENT);
-    SetTextColor(dc.get(), kLabelColour);
-    for (HWND label : {sLabel1, sLabel2}) {
-      const RECT r = RectOf(label, hwnd_);
-      wchar_t text[64] = {};
-      GetWindowTextW(label, text, 64);
-      TextOutW(dc.get(), r.left, r.top, text, static_cast<int>(wcslen(text)));
-    }
-    SelectObject(dc.get(), oldFont);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  auto clipped = [&](HWND control, auto&& paint) {
+    const RECT r = RectOf(control, hwnd_);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    paint(r);
+    RestoreDC(dc, saved);
+  };
+  // Image1 fills the client area; its picture keeps its own size.
+  clipped(Image1, [&](const RECT&) { background_.Draw(dc, 0, 0); });
+  clipped(btn_giris, [&](const RECT& r) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    girisFace_.Draw(dc, r.left + (r.right - r.left - girisFace_.Width()) / 2,
+                    r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
+  });
+  clipped(Image2, [&](const RECT& r) { chromeLabel_.Draw(dc, r.left, r.top); });
+  clipped(Image3, [&](const RECT& r) { mozillaLabel_.Draw(dc, r.left, r.top); });
+  clipped(HotSpotImage2, [&](const RECT& r) {
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    logo_.Draw(dc, r.left, r.top);
+  });
+  // Labels draw their whole text, as a label does, above the pictures.
+  HGDIOBJ oldFont = SelectObject(dc, labelFont_.get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kLabelColour);
+  for (HWND label : {sLabel1, sLabel2}) {
+    const RECT r = RectOf(label, hwnd_);
+    wchar_t text[64] = {};
+    GetWindowTextW(label, text, 64);
+    TextOutW(dc, r.left, r.top, text, static_cast<int>(wcslen(text)));
   }
-  // The transparent controls get brushes of their own part of the scene
-  // only, not a second copy of the whole.
+  SelectObject(dc, oldFont);
+}
+
+// The transparent check box and radio buttons show the scene behind them
+// through brushes of their own small parts of it.
+void TForm_anamen::RenderScene() {
+  HDC screen = GetDC(hwnd_);
   HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
   for (size_t i = 0; i < std::size(transparent); ++i) {
     const RECT r = RectOf(transparent[i], hwnd_);
     Bitmap part(CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top));
     {
-      MemoryDc from(screen, scene_.get()), to(screen, part.get());
-      BitBlt(to.get(), 0, 0, r.right - r.left, r.bottom - r.top, from.get(), r.left, r.top, SRCCOPY);
+      MemoryDc to(screen, part.get());
+      SetViewportOrgEx(to.get(), -r.left, -r.top, nullptr);
+      PaintScene(to.get());
     }
     behind_[i].reset(CreatePatternBrush(part.get()));
   }
@@ -242,17 +239,13 @@ void TForm_anamen::RenderScene() {
 }
 
 void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
-  if (!scene_) return;
   POINT origin{0, 0};
   if (window != hwnd_) MapWindowPoints(window, hwnd_, &origin, 1);
-  MemoryDc scene(dc, scene_.get());
-  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, scene.get(),
-         area.left + origin.x, area.top + origin.y, SRCCOPY);
-  // Beyond the scene (while a resize is under way) the button face shows.
-  RECT rest{sceneWidth_ - origin.x, area.top, area.right, area.bottom};
-  if (rest.left < rest.right) FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
-  RECT below{area.left, sceneHeight_ - origin.y, area.right, area.bottom};
-  if (below.top < below.bottom) FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+  PaintScene(dc);
+  RestoreDC(dc, saved);
 }
 
 void TForm_anamen::Run() {

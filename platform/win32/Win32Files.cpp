@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <string>
+
 #include "platform/Errors.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Files.h"
@@ -128,10 +130,34 @@ void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   }
 }
 
+namespace {
+
+// crypt32 (and the bcrypt it brings) is loaded at its first use, from the
+// system folder only: just the remember-me file needs it, and most starts
+// have none.
+template <class Function>
+Function CryptFunction(const char* name) {
+  static HMODULE module = [] {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH - 13) return HMODULE{};
+    return LoadLibraryW((std::wstring(folder, length) + L"\\crypt32.dll").c_str());
+  }();
+  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  if (!function) {
+    const DWORD code = GetLastError();
+    throw PlatformError(SystemErrorText(code), name, code);
+  }
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+}  // namespace
+
 Text Win32DataProtection::Protect(const Text& plain) {
   DATA_BLOB in = InputBlob(plain);
   ProtectionOutput out;
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+  static const auto protect = CryptFunction<decltype(&CryptProtectData)>("CryptProtectData");
+  if (!protect(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
     const DWORD code = GetLastError();
     throw PlatformError(SystemErrorText(code), "CryptProtectData", code);
   }
@@ -141,7 +167,8 @@ Text Win32DataProtection::Protect(const Text& plain) {
 std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
   DATA_BLOB in = InputBlob(content);
   ProtectionOutput out;
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+  static const auto unprotect = CryptFunction<decltype(&CryptUnprotectData)>("CryptUnprotectData");
+  if (!unprotect(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
     return std::nullopt;
   }
   return out.Bytes();
