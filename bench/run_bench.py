@@ -156,7 +156,8 @@ class Bench:
             ready_at = wait_until(lambda: next((r.at for r in service.requests if r.resource == "webbase"), None),
                                   60, interval=0.002, what=f"{program}: the web base request")
             hwm = vm_hwm_kb(run.proc.pid)
-            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm}
+            # Absolute times too (CLOCK_MONOTONIC, as Wine's +timestamp), to lay a trace beside them.
+            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at}
             run.wait_for_window(CAPTION)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
             if kind == "esc":
@@ -224,7 +225,9 @@ class Bench:
                         for program in self.programs:
                             log = self.session.logs / f"{program}.stderr"
                             log.unlink(missing_ok=True)
-                            self.one_run(program, kind)
+                            got = self.one_run(program, kind)
+                            print(f"trace {program} {kind}: spawned {got['spawned_at']:.3f} ready {got['ready_at']:.3f}",
+                                  file=sys.stderr)
                             target = (Path(self.args.out).parent if self.args.out else Path(".")) / f"trace-{program}-{kind}.log"
                             target.parent.mkdir(parents=True, exist_ok=True)
                             target.write_bytes(log.read_bytes())

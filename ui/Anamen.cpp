@@ -187,8 +187,17 @@ void TForm_anamen::PaintScene(HDC dc) {
   RECT client;
   GetClientRect(hwnd_, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  // Only what lies in the area being painted is drawn: each graphic window
+  // paints its own part of the scene.
+  RECT area;
+  if (GetClipBox(dc, &area) == NULLREGION) return;
+  auto shows = [&](const RECT& r) {
+    RECT common;
+    return IntersectRect(&common, &r, &area) != FALSE;
+  };
   auto clipped = [&](HWND control, auto&& paint) {
     const RECT r = RectOf(control, hwnd_);
+    if (!shows(r)) return;
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     paint(r);
@@ -214,8 +223,12 @@ void TForm_anamen::PaintScene(HDC dc) {
   for (HWND label : {sLabel1, sLabel2}) {
     const RECT r = RectOf(label, hwnd_);
     wchar_t text[64] = {};
-    GetWindowTextW(label, text, 64);
-    TextOutW(dc, r.left, r.top, text, static_cast<int>(wcslen(text)));
+    const int length = GetWindowTextW(label, text, 64);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    // The text may reach beyond the label's own rectangle.
+    const RECT drawn{r.left, r.top, std::max(r.right, r.left + extent.cx), std::max(r.bottom, r.top + extent.cy)};
+    if (shows(drawn)) TextOutW(dc, r.left, r.top, text, length);
   }
   SelectObject(dc, oldFont);
 }
