@@ -12,6 +12,11 @@ class IDatabaseConnection {
   // Opens without any prompt; the connection stays open until destruction.
   virtual void Open(const std::u16string& connectionText) = 0;
   virtual bool IsOpen() const = 0;
+  // True once a call found the connection gone (the server restarted, the
+  // network dropped it); a successful Reopen clears it.
+  virtual bool IsLost() const = 0;
+  // Connects again with the text of the last successful Open.
+  virtual void Reopen() = 0;
 };
 
 class IStoredProc {

@@ -5,7 +5,7 @@
 #   --sign signs build/win32/ToviraB2b.exe with Authenticode (the password in
 #   TOVIRA_SIGN_PASSWORD or TOVIRA_SIGN_PASSWORD_FILE, see scripts/ship-exe.sh);
 #   without it the exe stays unsigned. Either way ToviraB2b.exe.sha256 is
-#   written beside it.
+#   written beside it. TOVIRA_JOBS caps the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cert=""

@@ -19,6 +19,12 @@ struct TDegerler {
   Text SessionPage;
 };
 
+// The limit of one run of the sign-in procedure, in seconds.
+struct TDatabaseLimits {
+  int SignInTimeoutSeconds = 30;
+};
+
 // The process-wide instances, generated from the settings file.
 extern const TDegerler Degerler;
 extern const THttpLimits HttpLimits;
+extern const TDatabaseLimits DatabaseLimits;

@@ -1,6 +1,8 @@
 -- The sign-in procedure for a back office on SQL Server (2016 or later).
--- The launcher runs procedure number 1 of the name in its SignInProcedure
--- setting ("sp_B2bGiris;1") with @KulAdi and @Sifre, nvarchar(50), and reads
+-- The launcher calls {call sp_B2bGiris(?,?)}, the name of its SignInProcedure
+-- setting, which on SQL Server is procedure number 1 of that group: created
+-- here as "sp_B2bGiris;1", the same as "sp_B2bGiris". It passes @KulAdi and
+-- @Sifre, nvarchar(50), and reads
 -- the column Sonuc of the first row: "OK|<session id>" or "ERROR|<reason>".
 -- Run in the back office's database; the file is UTF-8: sqlcmd -f 65001 -d <database> -i <file>.
 

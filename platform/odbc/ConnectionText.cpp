@@ -1,8 +1,7 @@
 #include "platform/odbc/ConnectionText.h"
 
-#include <vector>
+#include <unordered_map>
 
-#include "base/Texts.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -14,51 +13,59 @@ struct Pair {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::u16string TrimBlanks(const std::u16string& text) {
+std::u16string TrimBlanks(std::u16string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+  return std::u16string(text.substr(begin, end - begin));
 }
 
+char16_t LowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
 std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  for (char16_t& c : text) c = LowerUnit(c);
   return text;
 }
 
-std::string Narrow(const std::u16string& text) { return Utf16ToCp1254(text); }
-
+// Each failure names what is wrong in fixed words; the caller masks them
+// against the values read so far before anything can quote them.
 [[noreturn]] void Unusable(const std::string& why) {
   throw DatabaseError("The connection text cannot be used: " + why);
 }
 
-// key=value pairs by the OLE DB rules: a value may be quoted with " or ' (the
-// quote doubled inside), otherwise it runs to the next ';' and is trimmed.
-std::vector<Pair> ParseOleDb(const std::u16string& text) {
+// key=value pairs by the OLE DB rules, in one pass: a value may be quoted
+// with " or ' (the quote doubled inside), otherwise it runs to the next ';'
+// and is trimmed. Every value read is added to `values` at once.
+std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16string>& values) {
   std::vector<Pair> pairs;
+  std::unordered_map<std::u16string, std::size_t> seen;
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t eq = text.find(u'=', i);
-    const std::size_t semi = text.find(u';', i);
-    if (eq == std::u16string::npos || (semi != std::u16string::npos && semi < eq)) {
-      const std::u16string stray = TrimBlanks(text.substr(i, semi == std::u16string::npos ? std::u16string::npos : semi - i));
-      // Its words may be a piece of a password: never repeated.
-      if (!stray.empty()) Unusable("a part has no '='");
-      if (semi == std::u16string::npos) break;
-      i = semi + 1;
+  while (i < n) {
+    std::size_t k = i;
+    while (k < n && text[k] != u'=' && text[k] != u';') ++k;
+    if (k == n || text[k] == u';') {
+      // A part without '=' may be a piece of a password: kept for the mask.
+      std::u16string stray = TrimBlanks(text.substr(i, k - i));
+      if (!stray.empty()) {
+        values.push_back(std::move(stray));
+        Unusable("a part has no '='");
+      }
+      i = k + 1;
       continue;
     }
-    Pair pair{Lower(TrimBlanks(text.substr(i, eq - i))), {}};
-    if (pair.key.empty()) Unusable("a value has no key");
-    std::size_t j = eq + 1;
-    while (j < text.size() && IsBlank(text[j])) ++j;
-    if (j < text.size() && (text[j] == u'"' || text[j] == u'\'')) {
+    Pair pair{Lower(TrimBlanks(text.substr(i, k - i))), {}};
+    std::size_t j = k + 1;
+    while (j < n && IsBlank(text[j])) ++j;
+    if (j < n && (text[j] == u'"' || text[j] == u'\'')) {
       const char16_t quote = text[j++];
       for (;; ++j) {
-        if (j >= text.size()) Unusable("a quoted value lacks its closing quote");
+        if (j >= n) {
+          values.push_back(std::move(pair.value));
+          Unusable("a quoted value lacks its closing quote");
+        }
         if (text[j] == quote) {
-          if (j + 1 < text.size() && text[j + 1] == quote) {
+          if (j + 1 < n && text[j + 1] == quote) {
             pair.value += quote;
             ++j;
             continue;
@@ -68,120 +75,53 @@ std::vector<Pair> ParseOleDb(const std::u16string& text) {
         }
         pair.value += text[j];
       }
-      while (j < text.size() && IsBlank(text[j])) ++j;
-      if (j < text.size() && text[j] != u';') Unusable("text follows a quoted value");
-    } else {
-      const std::size_t end = text.find(u';', j);
-      pair.value = TrimBlanks(text.substr(j, end == std::u16string::npos ? std::u16string::npos : end - j));
-      j = end == std::u16string::npos ? text.size() : end;
-    }
-    // A later value of the same key replaces the earlier one.
-    bool replaced = false;
-    for (Pair& earlier : pairs)
-      if (earlier.key == pair.key) {
-        earlier.value = pair.value;
-        replaced = true;
+      values.push_back(pair.value);
+      while (j < n && IsBlank(text[j])) ++j;
+      if (j < n && text[j] != u';') {
+        std::size_t end = j;
+        while (end < n && text[end] != u';') ++end;
+        values.push_back(TrimBlanks(text.substr(j, end - j)));
+        Unusable("text follows a quoted value");
       }
-    if (!replaced) pairs.push_back(std::move(pair));
-    i = j < text.size() ? j + 1 : j;
+    } else {
+      std::size_t end = j;
+      while (end < n && text[end] != u';') ++end;
+      pair.value = TrimBlanks(text.substr(j, end - j));
+      values.push_back(pair.value);
+      j = end;
+    }
+    if (pair.key.empty()) Unusable("a value has no key");
+    // A later value of the same key replaces the earlier one.
+    const auto [at, added] = seen.try_emplace(pair.key, pairs.size());
+    if (added) pairs.push_back(std::move(pair));
+    else pairs[at->second].value = std::move(pair.value);
+    i = j + 1;
   }
   return pairs;
 }
 
-bool IsTrue(const std::u16string& value) {
-  const std::u16string v = Lower(TrimBlanks(value));
-  return v == u"true" || v == u"yes" || v == u"sspi" || v == u"1";
-}
-
-bool IsFalse(const std::u16string& value) {
-  const std::u16string v = Lower(TrimBlanks(value));
-  return v == u"false" || v == u"no" || v == u"0";
-}
-
-std::u16string YesNo(const Pair& pair) {
-  if (IsTrue(pair.value)) return u"Yes";
-  if (IsFalse(pair.value)) return u"No";
-  Unusable("the value of \"" + Narrow(pair.key) + "\" is neither true nor false");
-}
-
-// The OLE DB keys that have an ODBC keyword of the SQL Server driver.
-const struct {
-  const char16_t* oleDb;
-  const char16_t* odbc;
-} kRenamed[] = {
-    {u"data source", u"Server"},     {u"server", u"Server"},          {u"address", u"Server"},
-    {u"addr", u"Server"},            {u"network address", u"Server"}, {u"initial catalog", u"Database"},
-    {u"database", u"Database"},      {u"user id", u"UID"},            {u"uid", u"UID"},
-    {u"password", u"PWD"},           {u"pwd", u"PWD"},                {u"application name", u"APP"},
-    {u"workstation id", u"WSID"},    {u"network library", u"Network"}, {u"network", u"Network"},
-    {u"current language", u"Language"}, {u"initial file name", u"AttachDBFileName"},
-};
-
-// OLE DB properties that only tune the provider; the driver needs none of them.
-const char16_t* const kDropped[] = {
-    u"persist security info", u"use procedure for prepare", u"packet size",
-    u"tag with column collation when possible", u"extended properties", u"mode",
-};
-
-void Append(std::u16string& out, const std::u16string& key, const std::u16string& value) {
-  out += key + u"=" + QuoteOdbcValue(value) + u";";
-}
-
-OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs) {
-  OdbcConnectPlan plan;
-  plan.text = std::u16string(u"Driver=") + kSqlServerDriver + u";";
-  for (const Pair& pair : pairs) {
-    if (pair.key == u"provider") {
-      const std::u16string provider = Lower(pair.value);
-      if (provider != u"sqloledb" && provider != u"sqloledb.1")
-        // The value is not named: a missing ';' can make the next pair part of it.
-        Unusable("the provider is not the SQL Server provider SQLOLEDB");
+// key=value pairs by the ODBC rules, in one pass: a value in braces may hold
+// ';' and a doubled '}'.
+std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string>& values) {
+  std::vector<Pair> pairs;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t k = i;
+    while (k < n && text[k] != u'=' && text[k] != u';') ++k;
+    if (k == n) break;
+    if (text[k] == u';') {  // a part without '=' holds no attribute
+      i = k + 1;
       continue;
     }
-    bool done = false;
-    for (const auto& r : kRenamed)
-      if (pair.key == r.oleDb) {
-        Append(plan.text, r.odbc, pair.value);
-        if (pair.key == u"password" || pair.key == u"pwd") plan.password = pair.value;
-        done = true;
-        break;
-      }
-    for (const char16_t* dropped : kDropped)
-      if (pair.key == dropped) done = true;
-    if (done) continue;
-    if (pair.key == u"integrated security" || pair.key == u"trusted_connection") {
-      if (YesNo(pair) == u"Yes") plan.text += u"Trusted_Connection=Yes;";
-    } else if (pair.key == u"auto translate") {
-      Append(plan.text, u"AutoTranslate", YesNo(pair));
-    } else if (pair.key == u"use encryption for data") {
-      Append(plan.text, u"Encrypt", YesNo(pair));
-    } else if (pair.key == u"connect timeout" || pair.key == u"connection timeout") {
-      const std::string digits = Narrow(TrimBlanks(pair.value));
-      if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-        Unusable("the value of \"" + Narrow(pair.key) + "\" is not a number of seconds");
-      plan.loginTimeoutSeconds = std::stol(digits);
-    } else {
-      // An unknown key may be a piece of a broken password: not named.
-      Unusable("a key has no counterpart in the SQL Server ODBC driver");
-    }
-  }
-  return plan;
-}
-
-// key=value pairs by the ODBC rules: a value in braces may hold ';' and a
-// doubled '}'.
-std::vector<Pair> ParseOdbc(const std::u16string& text) {
-  std::vector<Pair> pairs;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t eq = text.find(u'=', i);
-    if (eq == std::u16string::npos) break;
-    Pair pair{Lower(TrimBlanks(text.substr(i, eq - i))), {}};
-    std::size_t j = eq + 1;
-    if (j < text.size() && text[j] == u'{') {
-      for (++j; j < text.size(); ++j) {
+    Pair pair{Lower(TrimBlanks(text.substr(i, k - i))), {}};
+    std::size_t j = k + 1;
+    bool braced = false;
+    if (j < n && text[j] == u'{') {
+      braced = true;
+      for (++j; j < n; ++j) {
         if (text[j] == u'}') {
-          if (j + 1 < text.size() && text[j + 1] == u'}') {
+          if (j + 1 < n && text[j + 1] == u'}') {
             pair.value += u'}';
             ++j;
             continue;
@@ -192,17 +132,357 @@ std::vector<Pair> ParseOdbc(const std::u16string& text) {
         pair.value += text[j];
       }
     }
-    const std::size_t semi = text.find(u';', j);
-    if (pair.value.empty())
-      pair.value = text.substr(j, semi == std::u16string::npos ? std::u16string::npos : semi - j);
+    std::size_t semi = j;
+    while (semi < n && text[semi] != u';') ++semi;
+    if (!braced || pair.value.empty()) pair.value = std::u16string(text.substr(j, semi - j));
+    values.push_back(pair.value);
     pairs.push_back(std::move(pair));
-    if (semi == std::u16string::npos) break;
     i = semi + 1;
   }
   return pairs;
 }
 
+using Use = OleDbKeyUse;
+
+// Every documented connection keyword of the SQL Server OLE DB providers
+// (SQLOLEDB, SQL Server Native Client, the OLE DB Driver for SQL Server): the
+// property names that ADO's builder and the Data Link dialog write, and the
+// provider-string keywords the providers also take. A property name wins
+// over a provider-string keyword for the same setting, as with the provider.
+struct Row {
+  OleDbKeyword keyword;
+  bool property;
+};
+
+const Row kRows[] = {
+    {{u"provider", Use::Provider, u""}, true},
+    {{u"data source", Use::Renamed, u"Server"}, true},
+    {{u"server", Use::Renamed, u"Server"}, false},
+    {{u"network address", Use::Renamed, u"Address"}, true},
+    {{u"address", Use::Renamed, u"Address"}, false},
+    {{u"addr", Use::Renamed, u"Address"}, false},
+    {{u"initial catalog", Use::Renamed, u"Database"}, true},
+    {{u"database", Use::Renamed, u"Database"}, false},
+    {{u"user id", Use::Renamed, u"UID"}, true},
+    {{u"uid", Use::Renamed, u"UID"}, false},
+    {{u"password", Use::Renamed, u"PWD"}, true},
+    {{u"pwd", Use::Renamed, u"PWD"}, false},
+    {{u"integrated security", Use::Integrated, u"Trusted_Connection"}, true},
+    {{u"trusted_connection", Use::Integrated, u"Trusted_Connection"}, false},
+    {{u"authentication", Use::Renamed, u"Authentication"}, true},
+    {{u"application name", Use::Renamed, u"APP"}, true},
+    {{u"app", Use::Renamed, u"APP"}, false},
+    {{u"workstation id", Use::Renamed, u"WSID"}, true},
+    {{u"wsid", Use::Renamed, u"WSID"}, false},
+    {{u"network library", Use::Renamed, u"Network"}, true},
+    {{u"network", Use::Renamed, u"Network"}, false},
+    {{u"net", Use::Renamed, u"Network"}, false},
+    {{u"current language", Use::Renamed, u"Language"}, true},
+    {{u"language", Use::Renamed, u"Language"}, false},
+    {{u"initial file name", Use::Renamed, u"AttachDBFileName"}, true},
+    {{u"attachdbfilename", Use::Renamed, u"AttachDBFileName"}, false},
+    {{u"auto translate", Use::YesNo, u"AutoTranslate"}, true},
+    {{u"autotranslate", Use::YesNo, u"AutoTranslate"}, true},
+    {{u"use encryption for data", Use::Encryption, u"Encrypt"}, true},
+    {{u"encrypt", Use::Encryption, u"Encrypt"}, false},
+    {{u"trust server certificate", Use::YesNo, u"TrustServerCertificate"}, true},
+    {{u"trustservercertificate", Use::YesNo, u"TrustServerCertificate"}, false},
+    {{u"host name in certificate", Use::Renamed, u"HostnameInCertificate"}, true},
+    {{u"hostnameincertificate", Use::Renamed, u"HostnameInCertificate"}, false},
+    {{u"server certificate", Use::Renamed, u"ServerCertificate"}, true},
+    {{u"servercertificate", Use::Renamed, u"ServerCertificate"}, false},
+    {{u"server spn", Use::Renamed, u"ServerSPN"}, true},
+    {{u"serverspn", Use::Renamed, u"ServerSPN"}, false},
+    {{u"failover partner", Use::Renamed, u"Failover_Partner"}, true},
+    {{u"failoverpartner", Use::Renamed, u"Failover_Partner"}, false},
+    {{u"failover partner spn", Use::Renamed, u"FailoverPartnerSPN"}, true},
+    {{u"failoverpartnerspn", Use::Renamed, u"FailoverPartnerSPN"}, false},
+    {{u"application intent", Use::Renamed, u"ApplicationIntent"}, true},
+    {{u"applicationintent", Use::Renamed, u"ApplicationIntent"}, false},
+    {{u"multisubnetfailover", Use::YesNo, u"MultiSubnetFailover"}, true},
+    {{u"transparentnetworkipresolution", Use::YesNo, u"TransparentNetworkIPResolution"}, true},
+    {{u"mars connection", Use::YesNo, u"MARS_Connection"}, true},
+    {{u"marsconn", Use::YesNo, u"MARS_Connection"}, false},
+    {{u"connect retry count", Use::Renamed, u"ConnectRetryCount"}, true},
+    {{u"connectretrycount", Use::Renamed, u"ConnectRetryCount"}, false},
+    {{u"connect retry interval", Use::Renamed, u"ConnectRetryInterval"}, true},
+    {{u"connectretryinterval", Use::Renamed, u"ConnectRetryInterval"}, false},
+    {{u"connect timeout", Use::LoginTimeout, u""}, true},
+    {{u"connection timeout", Use::LoginTimeout, u""}, true},
+    {{u"timeout", Use::LoginTimeout, u""}, false},
+    {{u"extended properties", Use::ProviderString, u""}, true},
+    {{u"persist security info", Use::Dropped, u"whether the provider may hand the password back"}, true},
+    {{u"persistsensitive", Use::Dropped, u"whether the provider may hand the password back"}, false},
+    {{u"packet size", Use::Dropped, u"the network packet size, left to the server"}, true},
+    {{u"packetsize", Use::Dropped, u"the network packet size, left to the server"}, false},
+    {{u"use procedure for prepare", Use::Dropped, u"how prepared statements are made; none is prepared"}, true},
+    {{u"useprocforprepare", Use::Dropped, u"how prepared statements are made; none is prepared"}, false},
+    {{u"tag with column collation when possible", Use::Dropped, u"collation tags on the provider's columns"}, true},
+    {{u"datatypecompatibility", Use::Dropped, u"the provider's type mapping; the answer is read as text"}, true},
+    {{u"use fmtonly", Use::Dropped, u"how the provider reads metadata"}, true},
+    {{u"usefmtonly", Use::Dropped, u"how the provider reads metadata"}, false},
+    {{u"locale identifier", Use::Dropped, u"the provider's locale; texts travel as UTF-16"}, true},
+    {{u"general timeout", Use::Dropped, u"the provider's limit for calls other than the login and commands"}, true},
+    {{u"ole db services", Use::Dropped, u"OLE DB's pooling and cursor services"}, true},
+    {{u"prompt", Use::Dropped, u"the login dialog; the launcher never prompts"}, true},
+    {{u"window handle", Use::Dropped, u"the login dialog's owner; the launcher never prompts"}, true},
+    {{u"mode", Use::Dropped, u"OLE DB's share mode"}, true},
+    {{u"access token", Use::Refused, u"an access token is a connection attribute, not a keyword"}, true},
+    {{u"old password", Use::Refused, u"a password change is a connection attribute, not a keyword"}, true},
+    {{u"file name", Use::Refused, u"a data link file is not read"}, true},
+};
+
+const Row* FindRow(const std::u16string& key) {
+  static const std::unordered_map<std::u16string, const Row*> byName = [] {
+    std::unordered_map<std::u16string, const Row*> map;
+    for (const Row& row : kRows) map.emplace(row.keyword.name, &row);
+    return map;
+  }();
+  const auto at = byName.find(key);
+  return at == byName.end() ? nullptr : at->second;
+}
+
+std::string Name(const Row& row) { return Utf16ToCp1254(row.keyword.name); }
+
+enum class Truth { True, False, Other };
+
+Truth TruthOf(const std::u16string& value) {
+  const std::u16string v = Lower(TrimBlanks(value));
+  if (v == u"true" || v == u"yes" || v == u"1") return Truth::True;
+  if (v == u"false" || v == u"no" || v == u"0") return Truth::False;
+  return Truth::Other;
+}
+
+std::u16string YesNo(const Row& row, const std::u16string& value) {
+  switch (TruthOf(value)) {
+    case Truth::True: return u"Yes";
+    case Truth::False: return u"No";
+    default: Unusable("the value of \"" + Name(row) + "\" is neither true nor false");
+  }
+}
+
+std::u16string Encryption(const Row& row, const std::u16string& value) {
+  const std::u16string v = Lower(TrimBlanks(value));
+  if (v == u"mandatory") return u"Yes";
+  if (v == u"optional") return u"No";
+  if (v == u"strict") return u"Strict";
+  return YesNo(row, value);
+}
+
+// A provider's name without its version suffix (".1").
+std::u16string ProviderBase(const std::u16string& value) {
+  std::u16string v = Lower(TrimBlanks(value));
+  const std::size_t dot = v.rfind(u'.');
+  if (dot != std::u16string::npos && dot + 1 < v.size() &&
+      v.find_first_not_of(u"0123456789", dot + 1) == std::u16string::npos)
+    v.resize(dot);
+  return v;
+}
+
+struct Provider {
+  bool newest;             // takes the newest SQL Server driver installed
+  bool encryptsByDefault;  // without a word on encryption
+};
+
+std::optional<Provider> KnownProvider(const std::u16string& value) {
+  const std::u16string base = ProviderBase(value);
+  if (base == u"sqloledb") return Provider{false, false};
+  if (base == u"sqlncli" || base == u"sqlncli10" || base == u"sqlncli11" || base == u"msoledbsql")
+    return Provider{true, false};
+  if (base == u"msoledbsql19") return Provider{true, true};
+  return std::nullopt;
+}
+
+// The driver generation: "ODBC Driver 18 for SQL Server" is 1800, Native
+// Client 11.0 is 110; 0 for a driver that is not Microsoft's SQL Server one.
+int DriverRank(const std::u16string& name) {
+  if (name == u"SQL Server Native Client 11.0") return 110;
+  if (name == u"SQL Server Native Client 10.0") return 100;
+  if (name == u"SQL Native Client") return 90;
+  const std::u16string prefix = u"ODBC Driver ", suffix = u" for SQL Server";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return 0;
+  const std::u16string version = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  int major = 0, minor = 0;
+  std::size_t i = 0;
+  for (; i < version.size() && version[i] >= u'0' && version[i] <= u'9' && major < 1000; ++i)
+    major = major * 10 + (version[i] - u'0');
+  if (i == 0) return 0;
+  if (i < version.size()) {
+    if (version[i] != u'.' || i + 2 != version.size() || version[i + 1] < u'0' || version[i + 1] > u'9') return 0;
+    minor = version[i + 1] - u'0';
+  }
+  return major * 100 + minor * 10;
+}
+
+// The ODBC keywords the mapping writes, in the order the text first named
+// them; a property name outranks a provider-string keyword, and among equals
+// the later value wins.
+class OdbcKeys {
+ public:
+  void Set(const std::u16string& key, std::optional<std::u16string> value, int rank) {
+    const auto [at, added] = index_.try_emplace(key, slots_.size());
+    if (added) {
+      slots_.push_back({key, std::move(value), rank});
+      return;
+    }
+    Slot& slot = slots_[at->second];
+    if (rank < slot.rank) return;
+    slot.value = std::move(value);
+    slot.rank = rank;
+  }
+  bool Has(const std::u16string& key) const { return index_.count(key) != 0; }
+
+  std::u16string Text() const {
+    std::u16string out;
+    for (const Slot& slot : slots_)
+      if (slot.value) out += slot.key + u"=" + QuoteOdbcValue(*slot.value) + u";";
+    return out;
+  }
+
+ private:
+  struct Slot {
+    std::u16string key;
+    std::optional<std::u16string> value;  // none: the key writes nothing
+    int rank;
+  };
+  std::vector<Slot> slots_;
+  std::unordered_map<std::u16string, std::size_t> index_;
+};
+
+struct Mapping {
+  OdbcKeys keys;
+  std::optional<Provider> provider;
+  std::optional<long> timeout;
+  int timeoutRank = -1;
+  std::u16string password;
+  int passwordRank = -1;
+};
+
+void MapPairs(const std::vector<Pair>& pairs, Mapping& m, bool inProviderString,
+              std::vector<std::u16string>& values) {
+  for (const Pair& pair : pairs) {
+    const Row* row = FindRow(pair.key);
+    // An unknown key may be a piece of a broken password: not named.
+    if (!row) Unusable("a key is neither a keyword of the SQL Server providers nor one they ignore");
+    const OleDbKeyword& k = row->keyword;
+    const int rank = inProviderString ? 0 : row->property ? 2 : 1;
+    switch (k.use) {
+      case Use::Renamed:
+        m.keys.Set(k.odbc, pair.value, rank);
+        if (std::u16string_view(k.odbc) == u"PWD" && rank >= m.passwordRank) {
+          m.password = pair.value;
+          m.passwordRank = rank;
+        }
+        break;
+      case Use::YesNo: m.keys.Set(k.odbc, YesNo(*row, pair.value), rank); break;
+      case Use::Encryption: m.keys.Set(k.odbc, Encryption(*row, pair.value), rank); break;
+      case Use::Integrated: {
+        const std::u16string v = Lower(TrimBlanks(pair.value));
+        const bool yes = v == u"sspi" || TruthOf(pair.value) == Truth::True;
+        if (!yes && TruthOf(pair.value) != Truth::False)
+          Unusable("the value of \"" + Name(*row) + "\" is neither SSPI, true nor false");
+        m.keys.Set(k.odbc, yes ? std::optional<std::u16string>(u"Yes") : std::nullopt, rank);
+        break;
+      }
+      case Use::LoginTimeout: {
+        const std::u16string digits = TrimBlanks(pair.value);
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string::npos)
+          Unusable("the value of \"" + Name(*row) + "\" is not a number of seconds");
+        if (rank >= m.timeoutRank) {
+          m.timeout = std::stol(Utf16ToCp1254(digits));
+          m.timeoutRank = rank;
+        }
+        break;
+      }
+      case Use::Provider:
+        if (inProviderString) Unusable("the provider string names a provider");
+        m.provider = KnownProvider(pair.value);
+        // The value is not repeated: a missing ';' may have joined a password to it.
+        if (!m.provider)
+          Unusable("the provider is not one of the SQL Server providers (SQLOLEDB, SQLNCLI, SQLNCLI10, "
+                   "SQLNCLI11, MSOLEDBSQL, MSOLEDBSQL19)");
+        break;
+      case Use::ProviderString:
+        if (inProviderString) Unusable("the provider string holds another provider string");
+        MapPairs(ParseOdbc(pair.value, values), m, true, values);
+        break;
+      case Use::Dropped: break;
+      case Use::Refused: Unusable("the key \"" + Name(*row) + "\" cannot be used: " + Utf16ToCp1254(k.odbc));
+    }
+  }
+}
+
+OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs, const InstalledDrivers& installed,
+                          std::vector<std::u16string>& values) {
+  Mapping m;
+  MapPairs(pairs, m, false, values);
+  std::u16string driver = kSqlServerDriver;
+  if (m.provider->newest && installed) driver = NewestSqlServerDriver(installed());
+  // Driver 18 encrypts unless told otherwise; the older providers did not.
+  if (DriverRank(driver) >= 1800 && !m.provider->encryptsByDefault && !m.keys.Has(u"Encrypt"))
+    m.keys.Set(u"Encrypt", u"No", 0);
+  OdbcConnectPlan plan;
+  plan.text = u"Driver={" + driver + u"};" + m.keys.Text();
+  plan.loginTimeoutSeconds = m.timeout;
+  plan.password = m.password;
+  return plan;
+}
+
+// Lower-case ASCII copy for finding values whatever their letter case.
+Text LowerText(Text text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+Text Mask(const Text& message, const std::vector<std::u16string>& values, const std::u16string& password) {
+  const Text lowered = LowerText(message);
+  std::vector<bool> hidden(message.size(), false);
+  bool any = false;
+  auto hide = [&](const std::u16string& value, std::size_t minimum) {
+    if (value.size() < minimum || value.size() > message.size()) return;
+    const Text needle = LowerText(Utf16ToCp1254(value));
+    for (std::size_t at = lowered.find(needle); at != Text::npos; at = lowered.find(needle, at + 1)) {
+      for (std::size_t i = at; i < at + needle.size(); ++i) hidden[i] = true;
+      any = true;
+    }
+  };
+  hide(password, 1);
+  for (const std::u16string& value : values) hide(TrimBlanks(value), 3);
+  if (!any) return message;
+  Text out;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (!hidden[i]) out += message[i];
+    else if (i == 0 || !hidden[i - 1]) out += "***";
+  }
+  return out;
+}
+
 }  // namespace
+
+const std::vector<OleDbKeyword>& OleDbKeywordTable() {
+  static const std::vector<OleDbKeyword> table = [] {
+    std::vector<OleDbKeyword> rows;
+    for (const Row& row : kRows) rows.push_back(row.keyword);
+    return rows;
+  }();
+  return table;
+}
+
+std::u16string NewestSqlServerDriver(const std::vector<std::u16string>& installed) {
+  std::u16string best = kSqlServerDriver;
+  int bestRank = 0;
+  for (const std::u16string& name : installed) {
+    const int rank = DriverRank(name);
+    if (rank > bestRank) {
+      best = name;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
 
 std::u16string QuoteOdbcValue(const std::u16string& value) {
   const bool needsBraces = value.find_first_of(u";}{=") != std::u16string::npos ||
@@ -216,17 +496,35 @@ std::u16string QuoteOdbcValue(const std::u16string& value) {
   return out + u"}";
 }
 
-OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText) {
+Text MaskConnectionValues(const Text& message, const OdbcConnectPlan& plan) {
+  return Mask(message, plan.values, plan.password);
+}
+
+OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const InstalledDrivers& installed) {
   const std::u16string text = TrimBlanks(connectionText);
-  if (text.empty()) throw DatabaseError("The connection text is empty");
-  // Only the OLE DB form names a provider; the ODBC form goes as it stands.
-  const std::vector<Pair> odbcPairs = ParseOdbc(text);
-  for (const Pair& pair : odbcPairs)
-    if (pair.key == u"provider") return FromOleDb(ParseOleDb(text));
-  if (text.find(u'=') == std::u16string::npos) Unusable("it holds no key=value pair");
-  OdbcConnectPlan plan;
-  plan.text = connectionText;
-  for (const Pair& pair : odbcPairs)
-    if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.empty()) plan.password = pair.value;
-  return plan;
+  std::vector<std::u16string> values;
+  try {
+    if (text.empty()) throw DatabaseError("The connection text is empty");
+    // Only the OLE DB form names a provider; the ODBC form goes as it stands.
+    const std::vector<Pair> odbcPairs = ParseOdbc(text, values);
+    for (const Pair& pair : odbcPairs) {
+      if (pair.key != u"provider") continue;
+      values.clear();
+      OdbcConnectPlan plan = FromOleDb(ParseOleDb(text, values), installed, values);
+      plan.values = std::move(values);
+      return plan;
+    }
+    if (odbcPairs.empty()) Unusable("it holds no key=value pair");
+    OdbcConnectPlan plan;
+    plan.text = connectionText;
+    // The first value of a keyword is the one ODBC drivers use.
+    for (const Pair& pair : odbcPairs)
+      if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.empty()) plan.password = pair.value;
+    plan.values = std::move(values);
+    return plan;
+  } catch (const DatabaseError& error) {
+    // The stray words of a text that failed to parse are masked too.
+    values.push_back(text);
+    throw DatabaseError(Mask(error.Message(), values, {}), error.SqlState(), error.NativeCode());
+  }
 }

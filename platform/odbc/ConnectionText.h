@@ -1,23 +1,64 @@
 #pragma once
 // The connection text as the configuration service publishes it, made into an
 // ODBC connection string. Two forms are accepted: an ODBC string, taken as it
-// stands, and the OLE DB form of the SQL Server provider ("Provider=SQLOLEDB.1;
-// Data Source=...;..."), mapped key by key onto the "SQL Server" ODBC driver.
+// stands, and the OLE DB form of the SQL Server providers ("Provider=SQLOLEDB.1;
+// Data Source=...;..."), mapped key by key onto a SQL Server ODBC driver.
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/Texts.h"
 
 struct OdbcConnectPlan {
   std::u16string text;                     // for SQLDriverConnectW
   std::optional<long> loginTimeoutSeconds;  // the OLE DB "Connect Timeout"
-  std::u16string password;                 // so that no error text repeats it
+  std::u16string password;
+  // Every value the text holds, so that no error text repeats one.
+  std::vector<std::u16string> values;
 };
 
-// Throws DatabaseError, naming the key at fault but never a value, when the
-// text is empty or cannot be used.
-OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText);
+// The names of the ODBC drivers installed; asked only for a provider that
+// takes the newest SQL Server driver.
+using InstalledDrivers = std::function<std::vector<std::u16string>()>;
+
+// Throws DatabaseError, naming at most a key of the keyword table but never
+// anything the text holds, when the text is empty or cannot be used.
+OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const InstalledDrivers& installed = {});
+
+// The newest Microsoft SQL Server ODBC driver among the installed ones
+// ("ODBC Driver 18 for SQL Server" before "SQL Server Native Client 11.0"),
+// or "SQL Server", which every Windows has.
+std::u16string NewestSqlServerDriver(const std::vector<std::u16string>& installed);
+
+// The message with every value of the plan replaced by "***": the password
+// at any length, other values from three characters on (shorter ones hold
+// nothing worth hiding and would only garble the words), letter case aside.
+Text MaskConnectionValues(const Text& message, const OdbcConnectPlan& plan);
 
 // An ODBC attribute value, in braces when it needs them ("}" doubled).
 std::u16string QuoteOdbcValue(const std::u16string& value);
 
-// The ODBC driver that OLE DB texts are mapped onto.
-inline constexpr char16_t kSqlServerDriver[] = u"{SQL Server}";
+// The driver of the SQLOLEDB provider, and the fallback for the newer ones.
+inline constexpr char16_t kSqlServerDriver[] = u"SQL Server";
+
+// One row of the OLE DB keyword table, for the tests and the README.
+enum class OleDbKeyUse {
+  Renamed,      // the value goes to the ODBC keyword as it stands
+  YesNo,        // true/false, yes/no, 1/0 become Yes/No
+  Encryption,   // also Mandatory/Optional/Strict
+  Integrated,   // SSPI or true becomes Trusted_Connection=Yes
+  LoginTimeout, // seconds, set as the login time limit
+  Provider,     // picks the driver
+  ProviderString,  // its value holds more keys, read by the ODBC rules
+  Dropped,      // only tunes the OLE DB provider or ADO
+  Refused,      // has no counterpart in an ODBC driver
+};
+
+struct OleDbKeyword {
+  const char16_t* name;  // lower case, as the text spells it
+  OleDbKeyUse use;
+  const char16_t* odbc;  // the ODBC keyword, or why the key is dropped or refused
+};
+
+const std::vector<OleDbKeyword>& OleDbKeywordTable();

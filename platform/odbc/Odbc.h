@@ -6,29 +6,45 @@
 #include <vector>
 
 #include "platform/Database.h"
+#include "platform/MemoryProtection.h"
+
+class DatabaseError;
 
 class OdbcConnection : public IDatabaseConnection {
  public:
-  OdbcConnection();
+  // The connection text is kept, sealed by `protection`, for Reopen.
+  explicit OdbcConnection(IMemoryProtection& protection);
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
   void Open(const std::u16string& connectionText) override;
   bool IsOpen() const override;
+  bool IsLost() const override { return lost_; }
+  void Reopen() override;
+
+  // Called with every failure of a call on the connection: a failure of the
+  // link itself (SQLSTATE class 08, or the driver reporting the connection
+  // dead) marks the connection lost.
+  void NoteFailure(const DatabaseError& error);
 
   struct Handles;
   Handles& Native();
 
  private:
+  void Connect(const std::u16string& connectionText);
+
   std::unique_ptr<Handles> handles_;
+  SealedText kept_;
+  bool lost_ = false;
 };
 
 class OdbcStoredProc : public IStoredProc {
  public:
   // The procedure's inputs by name, in the order of its parameters; `name`
-  // leads the texts of its own failures.
+  // leads the texts of its own failures; timeoutSeconds limits one run (0:
+  // no limit).
   OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
-                 std::string name);
+                 std::string name, long timeoutSeconds);
   ~OdbcStoredProc() override;
   OdbcStoredProc(const OdbcStoredProc&) = delete;
   OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
@@ -40,20 +56,21 @@ class OdbcStoredProc : public IStoredProc {
   // Tells a Null field from a run whose result set has no row.
   bool HasRow() const;
 
-  // The call escape for the procedure with that many inputs, from the DBMS
-  // name the driver reports: SQL Server numbers procedures of one name, the
-  // launcher's is number 1.
-  static Text CallText(const Text& dbmsName, const Text& procedureName, std::size_t inputs);
+  // The call escape for the procedure with that many inputs, the same on
+  // every DBMS: on SQL Server a procedure's bare name is its number 1.
+  static Text CallText(const Text& procedureName, std::size_t inputs);
 
  private:
   struct Run;
 
   [[noreturn]] void Fail(const std::string& message) const;
+  void Execute();
 
   OdbcConnection& connection_;
   Text procedureName_;
   std::vector<std::string> inputNames_;
   std::string name_;
+  long timeoutSeconds_;
   std::vector<std::optional<Text>> inputs_;  // Null until set
   std::unique_ptr<Run> run_;  // the open data set, if any
 };

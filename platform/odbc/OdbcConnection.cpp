@@ -10,59 +10,104 @@ namespace {
 // window for ever.
 constexpr long kDefaultLoginTimeoutSeconds = 15;
 
-// The password must not come back inside the driver's words.
-DatabaseError WithoutPassword(const DatabaseError& error, const std::u16string& password) {
-  Text message = error.Message();
-  const Text secret = Utf16ToCp1254(password);
-  if (!secret.empty())
-    for (std::size_t at; (at = message.find(secret)) != Text::npos;) message.replace(at, secret.size(), "***");
-  return DatabaseError(message, error.SqlState(), error.NativeCode());
+void WipePlan(OdbcConnectPlan& plan) {
+  WipeText(plan.text);
+  WipeText(plan.password);
+  for (auto& value : plan.values) WipeText(value);
+  plan.values.clear();
 }
 
+// The connection goes before its environment.
 void FreeHandles(OdbcConnection::Handles& h) {
-  if (h.dbc != SQL_NULL_HDBC) {
-    if (h.connected) SQLDisconnect(h.dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, h.dbc);
+  h.dbc.Reset();
+  h.env.Reset();
+  h.connected = false;
+}
+
+// The installed ODBC drivers, as the driver manager lists them.
+std::vector<std::u16string> InstalledDriverNames(SQLHENV env) {
+  std::vector<std::u16string> names;
+  SQLWCHAR name[256];
+  SQLWCHAR attributes[1024];
+  SQLSMALLINT nameLength = 0, attributesLength = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    const SQLRETURN ret = SQLDriversW(env, direction, name, 256, &nameLength, attributes, 1024, &attributesLength);
+    if (ret != SQL_SUCCESS && ret != SQL_SUCCESS_WITH_INFO) break;
+    const std::size_t units = nameLength < 255 ? static_cast<std::size_t>(nameLength) : 255;
+    names.push_back(FromSqlWide(name, units));
+    direction = SQL_FETCH_NEXT;
   }
-  if (h.env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, h.env);
-  h = OdbcConnection::Handles{};
+  return names;
 }
 
 }  // namespace
 
-OdbcConnection::OdbcConnection() : handles_(std::make_unique<Handles>()) {}
+OdbcConnection::OdbcConnection(IMemoryProtection& protection)
+    : handles_(std::make_unique<Handles>()), kept_(protection) {}
 
 OdbcConnection::~OdbcConnection() { FreeHandles(*handles_); }
 
 void OdbcConnection::Open(const std::u16string& connectionText) {
-  Handles& h = *handles_;
-  if (h.connected) throw DatabaseError("The database connection is already open");
-  OdbcConnectPlan plan = ToOdbcConnectPlan(connectionText);
-  std::basic_string<SQLWCHAR> wide = ToSqlWide(plan.text);
-  WipeText(plan.text);
+  if (handles_->connected) throw DatabaseError("The database connection is already open");
+  Connect(connectionText);
+  kept_.Keep(connectionText);
+}
+
+void OdbcConnection::Reopen() {
+  if (kept_.Empty()) throw DatabaseError("The database connection was never opened");
+  FreeHandles(*handles_);
+  std::u16string text = kept_.Reveal();
   try {
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
+    Connect(text);
+  } catch (...) {
+    WipeText(text);
+    throw;
+  }
+  WipeText(text);
+  lost_ = false;
+}
+
+void OdbcConnection::Connect(const std::u16string& connectionText) {
+  Handles& h = *handles_;
+  OdbcConnectPlan plan;
+  std::basic_string<SQLWCHAR> wide;
+  try {
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, h.env.Out()), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
               "allocating the ODBC environment");
-    CheckOdbc(SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-              SQL_HANDLE_ENV, h.env, "choosing ODBC 3");
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env,
+    CheckOdbc(SQLSetEnvAttr(h.env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, h.env.Get(), "choosing ODBC 3");
+    // Fails with fixed words only, already masked against the text.
+    plan = ToOdbcConnectPlan(connectionText, [&h] { return InstalledDriverNames(h.env.Get()); });
+    wide = ToSqlWide(plan.text);
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env.Get(), h.dbc.Out()), SQL_HANDLE_ENV, h.env.Get(),
               "allocating the ODBC connection");
     const long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
-    SQLSetConnectAttrW(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    SQLSetConnectAttrW(h.dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
     SQLSMALLINT outLength = 0;
-    CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+    CheckOdbc(SQLDriverConnectW(h.dbc.Get(), nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
                                 &outLength, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, h.dbc, "opening the database connection");
+              SQL_HANDLE_DBC, h.dbc.Get(), "opening the database connection");
     h.connected = true;
   } catch (const DatabaseError& error) {
     WipeText(wide);
     FreeHandles(h);
-    const DatabaseError clean = WithoutPassword(error, plan.password);
-    WipeText(plan.password);
+    // The driver's words may quote the server, the user or the password.
+    const DatabaseError clean(MaskConnectionValues(error.Message(), plan), error.SqlState(), error.NativeCode());
+    WipePlan(plan);
     throw clean;
   }
   WipeText(wide);
-  WipeText(plan.password);
+  WipePlan(plan);
+}
+
+void OdbcConnection::NoteFailure(const DatabaseError& error) {
+  if (error.SqlState().compare(0, 2, "08") == 0) lost_ = true;
+  Handles& h = *handles_;
+  if (!h.connected || lost_) return;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (SQLGetConnectAttrW(h.dbc.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE)
+    lost_ = true;
 }
 
 bool OdbcConnection::IsOpen() const { return handles_->connected; }

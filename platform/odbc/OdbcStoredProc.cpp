@@ -10,28 +10,12 @@ namespace {
 // either passes them on or refuses them, the launcher never cuts them.
 constexpr SQLULEN kParamSize = 50;
 
-// A statement handle on the connection; freed with the object.
-class StatementHandle {
- public:
-  StatementHandle(SQLHDBC dbc, const char* what) {
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc, what);
-  }
-  ~StatementHandle() {
-    if (handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
-  }
-  StatementHandle(StatementHandle&& other) noexcept : handle_(std::exchange(other.handle_, SQLHSTMT{})) {}
-  StatementHandle& operator=(StatementHandle&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  StatementHandle(const StatementHandle&) = delete;
-  StatementHandle& operator=(const StatementHandle&) = delete;
-
-  SQLHSTMT get() const { return handle_; }
-
- private:
-  SQLHSTMT handle_ = SQL_NULL_HSTMT;
-};
+// A new statement handle on the connection.
+OdbcStatement NewStatement(SQLHDBC dbc, const char* what) {
+  OdbcStatement statement;
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, statement.Out()), SQL_HANDLE_DBC, dbc, what);
+  return statement;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -40,14 +24,6 @@ bool SameName(const std::string& a, const std::string& b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-Text DbmsName(SQLHDBC dbc, const char* what) {
-  SQLWCHAR name[256] = {};
-  SQLSMALLINT bytes = 0;
-  CheckOdbc(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_HANDLE_DBC, dbc, what);
-  const std::size_t units = static_cast<std::size_t>(bytes) / sizeof(SQLWCHAR);
-  return Utf16ToCp1254(FromSqlWide(name, units < 255 ? units : 255));
 }
 
 // One column of the current row as text, read in pieces; nullopt for Null.
@@ -75,7 +51,7 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const ch
 
 struct OdbcStoredProc::Run {
   Run(SQLHDBC dbc, std::size_t inputCount, const char* what)
-      : statement(dbc, what), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
+      : statement(NewStatement(dbc, what)), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
   // The widened password does not outlive the run.
   ~Run() {
     for (auto& input : inputs) WipeText(input);
@@ -83,7 +59,7 @@ struct OdbcStoredProc::Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  StatementHandle statement;
+  OdbcStatement statement;
   // The bound inputs live as long as the statement runs.
   std::vector<std::basic_string<SQLWCHAR>> inputs;
   std::vector<SQLLEN> indicators;
@@ -92,23 +68,25 @@ struct OdbcStoredProc::Run {
 };
 
 OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
-                               std::string name)
+                               std::string name, long timeoutSeconds)
     : connection_(connection),
       procedureName_(std::move(procedureName)),
       inputNames_(std::move(inputNames)),
       name_(std::move(name)),
+      timeoutSeconds_(timeoutSeconds),
       inputs_(inputNames_.size()) {}
 
-OdbcStoredProc::~OdbcStoredProc() = default;
+OdbcStoredProc::~OdbcStoredProc() {
+  for (auto& input : inputs_)
+    if (input) WipeText(*input);
+}
 
 void OdbcStoredProc::Fail(const std::string& message) const { throw DatabaseError(name_ + ": " + message); }
 
-Text OdbcStoredProc::CallText(const Text& dbmsName, const Text& procedureName, std::size_t inputs) {
-  const Text sqlServer = "Microsoft SQL Server";
-  const bool numbered = dbmsName.compare(0, sqlServer.size(), sqlServer) == 0;
+Text OdbcStoredProc::CallText(const Text& procedureName, std::size_t inputs) {
   Text marks;
   for (std::size_t i = 0; i < inputs; ++i) marks += i == 0 ? "?" : ",?";
-  return "{call " + procedureName + (numbered ? ";1" : "") + "(" + marks + ")}";
+  return "{call " + procedureName + "(" + marks + ")}";
 }
 
 void OdbcStoredProc::Close() { run_.reset(); }
@@ -116,6 +94,7 @@ void OdbcStoredProc::Close() { run_.reset(); }
 void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
   for (std::size_t i = 0; i < inputNames_.size(); ++i) {
     if (SameName(name, inputNames_[i])) {
+      if (inputs_[i]) WipeText(*inputs_[i]);  // a password's earlier copy
       inputs_[i] = value;
       return;
     }
@@ -124,14 +103,23 @@ void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
 }
 
 void OdbcStoredProc::Open() {
+  try {
+    Execute();
+  } catch (const DatabaseError& error) {
+    connection_.NoteFailure(error);
+    throw;
+  }
+}
+
+void OdbcStoredProc::Execute() {
   OdbcConnection::Handles& handles = connection_.Native();
   if (!handles.connected) Fail("the database connection is not open");
   // A data set left open by a failed run is replaced by the new run.
   run_.reset();
   const char* what = name_.c_str();
-  run_ = std::make_unique<Run>(handles.dbc, inputs_.size(), what);
+  run_ = std::make_unique<Run>(handles.dbc.Get(), inputs_.size(), what);
   Run& run = *run_;
-  const SQLHSTMT statement = run.statement.get();
+  const SQLHSTMT statement = run.statement.Get();
 
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (inputs_[i].has_value()) {
@@ -145,7 +133,12 @@ void OdbcStoredProc::Open() {
               SQL_HANDLE_STMT, statement, what);
   }
 
-  const Text callText = CallText(DbmsName(handles.dbc, what), procedureName_, inputs_.size());
+  // A driver that cannot limit a statement still runs it (both SQL Server
+  // drivers and psqlODBC can).
+  if (timeoutSeconds_ > 0)
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds_)),
+                    0);
+  const Text callText = CallText(procedureName_, inputs_.size());
   std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(callText));
   const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
   if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, what);

@@ -4,6 +4,7 @@
 // that Turkish letters work whatever the system's code page.
 #include "platform/DataProtection.h"
 #include "platform/Files.h"
+#include "platform/MemoryProtection.h"
 
 class Win32FileSystem : public IFileSystem {
  public:
@@ -22,4 +23,12 @@ class Win32DataProtection : public IDataProtection {
  public:
   Text Protect(const Text& plain) override;
   std::optional<Text> Unprotect(const Text& content) override;
+};
+
+// CryptProtectMemory for this process only.
+class Win32MemoryProtection : public IMemoryProtection {
+ public:
+  std::size_t BlockSize() const override;
+  void Seal(unsigned char* data, std::size_t size) override;
+  void Unseal(unsigned char* data, std::size_t size) override;
 };

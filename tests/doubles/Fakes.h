@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
+#include "platform/MemoryProtection.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "shared/LoginView.h"
@@ -292,7 +293,7 @@ class ScriptedService : public IHttpClient {
 // Opens with any connection text but an empty one, unless told to refuse.
 class ScriptedDatabase : public IDatabaseConnection {
  public:
-  explicit ScriptedDatabase(const FakeLoginView& view) : view_(view) {}
+  ScriptedDatabase(Journal& journal, const FakeLoginView& view) : journal_(journal), view_(view) {}
   void Open(const std::u16string& connectionText) override {
     opened.push_back(connectionText);
     busyDuringOpen = view_.busy;
@@ -300,14 +301,38 @@ class ScriptedDatabase : public IDatabaseConnection {
     open_ = true;
   }
   bool IsOpen() const override { return open_; }
+  bool IsLost() const override { return lost; }
+  void Reopen() override {
+    journal_.push_back(std::string("reopen") + (view_.busy ? " busy" : ""));
+    if (refusesReopen) throw DatabaseError("[08001] could not connect again", "08001");
+    lost = false;
+  }
 
   std::vector<std::u16string> opened;  // every attempt
   bool refuses = false;
   bool busyDuringOpen = false;
+  bool lost = false;
+  bool refusesReopen = false;
 
  private:
+  Journal& journal_;
   const FakeLoginView& view_;
   bool open_ = false;
+};
+
+// Seals by XOR with a byte, so a test sees that nothing lies in the clear.
+class FakeMemoryProtection : public IMemoryProtection {
+ public:
+  std::size_t BlockSize() const override { return 16; }
+  void Seal(unsigned char* data, std::size_t size) override {
+    ++seals;
+    for (std::size_t i = 0; i < size; ++i) data[i] ^= 0x5A;
+  }
+  void Unseal(unsigned char* data, std::size_t size) override {
+    ++unseals;
+    for (std::size_t i = 0; i < size; ++i) data[i] ^= 0x5A;
+  }
+  int seals = 0, unseals = 0;
 };
 
 // Answers every Open with `sonuc`; fails at the named call ("open" or

@@ -73,7 +73,7 @@ struct World {
   MemoryDisk disk{journal};
   OwnerProtection protection;
   ScriptedService service{view};
-  ScriptedDatabase database{view};
+  ScriptedDatabase database{journal, view};
   ScriptedProc proc{journal, view};
   RecordingShell shell{journal};
   LauncherContext ctx{settings, state,   view,     messages, app,  clock, random,

@@ -8,6 +8,7 @@ import pytest
 
 from config_service import ConfigService
 from harness import ROOT, Launcher, WineSession, port_in_use, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 
 @pytest.fixture(scope="session")
@@ -31,7 +32,7 @@ def postgres():
 @pytest.fixture(scope="session")
 def connection_text(postgres):
     return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={postgres['port']};"
-            f"Database={postgres['db']};Uid={postgres['user']};")
+            f"Database={postgres['db']};Uid={postgres['user']};Pwd={CONNECTION_PASSWORD};")
 
 
 @pytest.fixture(scope="session")

@@ -77,6 +77,7 @@ class WineSession:
         self.display = None
         self.env = None
         self.dpi = 96
+        self.boxes_seen = set()
 
     # Life -------------------------------------------------------------
     def start(self):
@@ -93,6 +94,7 @@ class WineSession:
             shutil.copy2(f, tools / f.name)
         # The first program of a prefix is slow; later starts take a second.
         self.run_tool("readback.exe", timeout=120)
+        self.started_at = time.time()
         return self
 
     def stop(self):
@@ -104,6 +106,8 @@ class WineSession:
                                stderr=subprocess.DEVNULL, timeout=30)
             except subprocess.TimeoutExpired:
                 pass
+        # After the wine server has ended, so its registry files are written.
+        self.keep_outputs()
         if self.xvfb:
             self.xvfb.terminate()
             try:
@@ -111,6 +115,26 @@ class WineSession:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def keep_outputs(self):
+        """Copies the Wine logs and every file of the prefix written during the
+        session (remember-me files, recordings, the registry) to
+        <output>/wine/<session>, for the secrets check at the end of the run."""
+        if not self.tmp.exists():
+            return
+        target = output_dir() / "wine" / self.tmp.name
+        shutil.copytree(self.logs, target / "logs", dirs_exist_ok=True)
+        since = getattr(self, "started_at", None)
+        if since is None or not self.prefix.is_dir():
+            return
+        for path in self.prefix.rglob("*"):
+            try:
+                if path.is_file() and not path.is_symlink() and path.stat().st_mtime >= since:
+                    copy = target / "prefix" / path.relative_to(self.prefix)
+                    copy.parent.mkdir(parents=True, exist_ok=True)
+                    shutil.copy2(path, copy)
+            except OSError:
+                pass
 
     def _start_xvfb(self):
         for _ in range(5):
@@ -260,8 +284,19 @@ class Launcher:
 
     # Reading -----------------------------------------------------------
     def inspect(self):
-        """The launcher's visible top-level windows (login window and message boxes)."""
-        return self.session.inspect(EXE_NAME)["windows"]
+        """The launcher's visible top-level windows (login window and message
+        boxes). Each message box seen is written once to
+        <output>/message-boxes.log, for the secrets check."""
+        windows = self.session.inspect(EXE_NAME)["windows"]
+        for box in (w for w in windows if w["class"] == "#32770"):
+            seen = (box["hwnd"], box["caption"], box.get("box_text"))
+            if seen not in self.session.boxes_seen:
+                self.session.boxes_seen.add(seen)
+                output_dir().mkdir(parents=True, exist_ok=True)
+                with open(output_dir() / "message-boxes.log", "a", encoding="utf-8") as log:
+                    log.write(json.dumps({"caption": box["caption"], "text": box.get("box_text")},
+                                         ensure_ascii=False) + "\n")
+        return windows
 
     def main_window(self):
         for w in self.inspect():

@@ -9,6 +9,7 @@ import uuid
 import pytest
 
 from harness import CAPTION, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 WARNING_CAPTION = "Dikkat...!!!"
 MESSAGE_1 = "İnternet Bağlantı Hatası.1"
@@ -28,7 +29,7 @@ class Database:
 
     def connection_text(self, port=None):
         return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={port or self.pg['port']};"
-                f"Database={self.pg['db']};Uid={self.pg['user']};Pqopt={{application_name={self.app_name}}};")
+                f"Database={self.pg['db']};Uid={self.pg['user']};Pwd={CONNECTION_PASSWORD};Pqopt={{application_name={self.app_name}}};")
 
     def sessions(self):
         """How many sessions the launcher holds (by the application name of its text)."""

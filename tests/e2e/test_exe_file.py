@@ -97,7 +97,7 @@ def test_application_icon_holds_every_size_a_desk_asks_for():
         else:
             header, width, height, _, bits = struct.unpack_from("<IiiHH", blob)
             assert (header, width, height, bits) == (40, size, 2 * size, 32)
-    assert sum(len(icons[i]) for i in sizes.values()) < 32 * 1024  # the exe ships small
+    assert sum(len(icons[i]) for i in sizes.values()) < 12 * 1024  # the exe ships small
 
 
 # ---- Signing and the checksum --------------------------------------------

@@ -8,6 +8,7 @@ import subprocess
 import pytest
 
 from harness import CAPTION, CONTROL_IDS, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the web base's reply before unscrambling it: this one
 # has no byte at either end that the test key turns into a blank or control.
@@ -79,7 +80,7 @@ def backoffice(signin_database, service):
     pg = signin_database
     psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                    f"Database={DATABASE};Uid={pg['user']};", WEB_BASE)
+                    f"Database={DATABASE};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
     scrambled = service.scrambled(WEB_BASE)
     assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
     return pg

@@ -13,6 +13,7 @@ import pytest
 
 from config_service import Reply, read_settings
 from harness import CAPTION, CONTROL_IDS, ROOT, wait_until
+from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be
@@ -53,7 +54,7 @@ class BackOffice:
     def connection_text(self):
         # The role the demo gives the launcher: it may run the function only.
         return (f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={self.pg['port']};"
-                f"Database={self.pg['db']};Uid=b2b_giris;")
+                f"Database={self.pg['db']};Uid=b2b_giris;Pwd={CONNECTION_PASSWORD};")
 
     def owner_of(self, session_id):
         return self.psql("-v", f"sid={session_id}",

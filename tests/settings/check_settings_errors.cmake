@@ -33,6 +33,9 @@ set(cases
   "procedure not identifier|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp_Giris'--|SignInProcedure: is not an identifier"
   "procedure with space|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp Giris|SignInProcedure: is not an identifier"
   "timeout not a number|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nHttpConnectTimeout = ten|HttpConnectTimeout: must be a whole number"
+  "sign-in limit of zero|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nSignInTimeout = 0|SignInTimeout: must be a whole number"
+  "sign-in limit set|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nSignInTimeout = 5||DatabaseLimits{5}"
+  "sign-in limit by default|^$|||DatabaseLimits{30}"
   # UTF-8 is converted to Windows-1254; Ş İ ğ ü ş are DE DD F0 FC FE there.
   "turkish firm code|FirmCode = Brevanis|FirmCode = ŞirketİğüÇ||Text(\"\\xde\\x69\\x72\\x6b\\x65\\x74\\xdd\\xf0\\xfc\\xc7\", 10)"
   "turkish session page|SessionPage = Oturum.aspx|SessionPage = Oturumş.aspx||Text(\"\\x4f\\x74\\x75\\x72\\x75\\x6d\\xfe\\x2e\\x61\\x73\\x70\\x78\", 12)"
@@ -42,6 +45,7 @@ set(cases
   "character outside windows-1254|FirmCode = Brevanis|FirmCode = Brev日|FirmCode: holds the character \"日\" (U+65E5), which has no Windows-1254 form"
   "latin-1 letter outside windows-1254|SessionPage = Oturum.aspx|SessionPage = OturumÐ.aspx|SessionPage: holds the character \"Ð\" (U+00D0)"
   "outside windows-1254 in a comment|[Degerler]|# 日本\n[Degerler]||"
+  "windows line ends with turkish letters|\n && SessionPage = Oturum.aspx|<0D>\n && SessionPage = Oturumş.aspx||Text(\"\\x4f\\x74\\x75\\x72\\x75\\x6d\\xfe\\x2e\\x61\\x73\\x70\\x78\", 12)"
   "windows-1254 file|SessionPage = Oturum.aspx|SessionPage = Oturum<FE>.aspx\nFirmCode = <DE>irket||Text(\"\\x4f\\x74\\x75\\x72\\x75\\x6d\\xfe\\x2e\\x61\\x73\\x70\\x78\", 12)"
   "windows-1254 file keeps every byte|FirmCode = Brevanis|FirmCode = <80><81><9F><D0><FF>||Text(\"\\x80\\x81\\x9f\\xd0\\xff\", 5)"
   "byte order mark on a file that is not utf-8|[Degerler] && FirmCode = Brevanis|<EF><BB><BF>[Degerler] && FirmCode = <DE>|byte order mark but is not valid UTF-8"
@@ -72,6 +76,7 @@ foreach(case IN LISTS cases)
   if(count GREATER 4)
     list(GET parts 4 generated)
   endif()
+  string(REPLACE "\\n" "\n" from "${from}")
   string(REPLACE "\\n" "\n" to "${to}")
   string(REGEX MATCHALL "<[0-9A-F][0-9A-F]>" marks "${to}")
   foreach(mark IN LISTS marks)

@@ -1,10 +1,133 @@
 // The connection text in its two published forms, made into ODBC strings.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/Errors.h"
 #include "platform/odbc/ConnectionText.h"
 
 namespace {
+
+std::u16string LowerAscii(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return text;
+}
+
+// One row per keyword of the table, as a text would spell it.
+struct KeywordCase {
+  const char16_t* key;
+  const char16_t* value;
+  const char16_t* odbc;  // after "Driver={SQL Server};"; nullptr: refused
+  std::optional<long> timeout = {};
+};
+
+const KeywordCase kKeywordCases[] = {
+    {u"Provider", u"SQLOLEDB", u""},
+    {u"Data Source", u"db01", u"Server=db01;"},
+    {u"Server", u"db01\\KASA", u"Server=db01\\KASA;"},
+    {u"Network Address", u"10.0.0.5,1433", u"Address=10.0.0.5,1433;"},
+    {u"Address", u"tcp:db01,1433", u"Address=tcp:db01,1433;"},
+    {u"Addr", u"db01", u"Address=db01;"},
+    {u"Initial Catalog", u"B2b", u"Database=B2b;"},
+    {u"Database", u"B2b", u"Database=B2b;"},
+    {u"User ID", u"web", u"UID=web;"},
+    {u"UID", u"web", u"UID=web;"},
+    {u"Password", u"s3cret", u"PWD=s3cret;"},
+    {u"PWD", u"s3cret", u"PWD=s3cret;"},
+    {u"Integrated Security", u"SSPI", u"Trusted_Connection=Yes;"},
+    {u"Trusted_Connection", u"yes", u"Trusted_Connection=Yes;"},
+    {u"Authentication", u"SqlPassword", u"Authentication=SqlPassword;"},
+    {u"Application Name", u"Tovira B2b", u"APP=Tovira B2b;"},
+    {u"APP", u"Tovira", u"APP=Tovira;"},
+    {u"Workstation ID", u"KASA1", u"WSID=KASA1;"},
+    {u"WSID", u"KASA1", u"WSID=KASA1;"},
+    {u"Network Library", u"DBMSSOCN", u"Network=DBMSSOCN;"},
+    {u"Network", u"DBNETLIB", u"Network=DBNETLIB;"},
+    {u"Net", u"dbnmpntw", u"Network=dbnmpntw;"},
+    {u"Current Language", u"Türkçe", u"Language=Türkçe;"},
+    {u"Language", u"us_english", u"Language=us_english;"},
+    {u"Initial File Name", u"C:\\Veri\\b2b.mdf", u"AttachDBFileName=C:\\Veri\\b2b.mdf;"},
+    {u"AttachDBFileName", u"C:\\Veri\\b2b.mdf", u"AttachDBFileName=C:\\Veri\\b2b.mdf;"},
+    {u"Auto Translate", u"True", u"AutoTranslate=Yes;"},
+    {u"AutoTranslate", u"no", u"AutoTranslate=No;"},
+    {u"Use Encryption for Data", u"Mandatory", u"Encrypt=Yes;"},
+    {u"Encrypt", u"strict", u"Encrypt=Strict;"},
+    {u"Trust Server Certificate", u"False", u"TrustServerCertificate=No;"},
+    {u"TrustServerCertificate", u"yes", u"TrustServerCertificate=Yes;"},
+    {u"Host Name In Certificate", u"db01.example", u"HostnameInCertificate=db01.example;"},
+    {u"HostNameInCertificate", u"db01.example", u"HostnameInCertificate=db01.example;"},
+    {u"Server Certificate", u"C:\\certs\\db01.cer", u"ServerCertificate=C:\\certs\\db01.cer;"},
+    {u"ServerCertificate", u"C:\\certs\\db01.cer", u"ServerCertificate=C:\\certs\\db01.cer;"},
+    {u"Server SPN", u"MSSQLSvc/db01:1433", u"ServerSPN=MSSQLSvc/db01:1433;"},
+    {u"ServerSPN", u"MSSQLSvc/db01:1433", u"ServerSPN=MSSQLSvc/db01:1433;"},
+    {u"Failover Partner", u"db02", u"Failover_Partner=db02;"},
+    {u"FailoverPartner", u"db02", u"Failover_Partner=db02;"},
+    {u"Failover Partner SPN", u"MSSQLSvc/db02", u"FailoverPartnerSPN=MSSQLSvc/db02;"},
+    {u"FailoverPartnerSPN", u"MSSQLSvc/db02", u"FailoverPartnerSPN=MSSQLSvc/db02;"},
+    {u"Application Intent", u"ReadOnly", u"ApplicationIntent=ReadOnly;"},
+    {u"ApplicationIntent", u"ReadWrite", u"ApplicationIntent=ReadWrite;"},
+    {u"MultiSubnetFailover", u"True", u"MultiSubnetFailover=Yes;"},
+    {u"TransparentNetworkIPResolution", u"False", u"TransparentNetworkIPResolution=No;"},
+    {u"MARS Connection", u"False", u"MARS_Connection=No;"},
+    {u"MarsConn", u"yes", u"MARS_Connection=Yes;"},
+    {u"Connect Retry Count", u"3", u"ConnectRetryCount=3;"},
+    {u"ConnectRetryCount", u"3", u"ConnectRetryCount=3;"},
+    {u"Connect Retry Interval", u"10", u"ConnectRetryInterval=10;"},
+    {u"ConnectRetryInterval", u"10", u"ConnectRetryInterval=10;"},
+    {u"Connect Timeout", u"7", u"", 7},
+    {u"Connection Timeout", u"0", u"", 0},
+    {u"Timeout", u"20", u"", 20},
+    {u"Extended Properties", u"\"Server=db01;Trusted_Connection=yes\"", u"Server=db01;Trusted_Connection=Yes;"},
+    // Dropped: they only tune the OLE DB provider or ADO.
+    {u"Persist Security Info", u"True", u""},
+    {u"PersistSensitive", u"no", u""},
+    {u"Packet Size", u"4096", u""},
+    {u"PacketSize", u"8192", u""},
+    {u"Use Procedure for Prepare", u"1", u""},
+    {u"UseProcForPrepare", u"0", u""},
+    {u"Tag with column collation when possible", u"False", u""},
+    {u"DataTypeCompatibility", u"80", u""},
+    {u"Use FMTONLY", u"true", u""},
+    {u"UseFMTONLY", u"yes", u""},
+    {u"Locale Identifier", u"1055", u""},
+    {u"General Timeout", u"0", u""},
+    {u"OLE DB Services", u"-2", u""},
+    {u"Prompt", u"NoPrompt", u""},
+    {u"Window Handle", u"0", u""},
+    {u"Mode", u"ReadWrite", u""},
+    // Neither: refused, the key named.
+    {u"Access Token", u"eyJ0eXAi", nullptr},
+    {u"Old Password", u"eski", nullptr},
+    {u"File Name", u"C:\\b2b.udl", nullptr},
+};
+
+TEST(ConnectionText, EveryOleDbKeywordIsMappedDroppedOrRefused) {
+  for (const KeywordCase& c : kKeywordCases) {
+    const std::u16string text = std::u16string(u"Provider=SQLOLEDB.1;") + c.key + u"=" + c.value;
+    SCOPED_TRACE(Utf16ToCp1254(text));
+    if (!c.odbc) {
+      try {
+        ToOdbcConnectPlan(text);
+        ADD_FAILURE() << "accepted";
+      } catch (const DatabaseError& error) {
+        EXPECT_NE(error.Message().find(Utf16ToCp1254(LowerAscii(c.key))), Text::npos) << error.Message();
+        EXPECT_EQ(error.Message().find(Utf16ToCp1254(c.value)), Text::npos) << error.Message();
+      }
+      continue;
+    }
+    const OdbcConnectPlan plan = ToOdbcConnectPlan(text);
+    EXPECT_EQ(plan.text, std::u16string(u"Driver={SQL Server};") + c.odbc);
+    EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout);
+  }
+}
+
+TEST(ConnectionText, TheKeywordTableHasATestRowForEachKeyword) {
+  std::set<std::u16string> tested;
+  for (const KeywordCase& c : kKeywordCases) tested.insert(LowerAscii(c.key));
+  for (const OleDbKeyword& keyword : OleDbKeywordTable())
+    EXPECT_TRUE(tested.count(keyword.name)) << Utf16ToCp1254(keyword.name);
+}
 
 struct MappingCase {
   const char16_t* given;
@@ -12,16 +135,21 @@ struct MappingCase {
   std::optional<long> timeout;
 };
 
-TEST(ConnectionText, OleDbFormIsMappedKeyByKeyOntoTheSqlServerDriver) {
+TEST(ConnectionText, OleDbTextsAsServicesServeThem) {
   const MappingCase cases[] = {
       {u"Provider=SQLOLEDB.1;Data Source=db01;Initial Catalog=B2b;User ID=web;Password=s3cret",
        u"Driver={SQL Server};Server=db01;Database=B2b;UID=web;PWD=s3cret;", {}},
-      // The form the usual ADO wizard writes, provider-only tuning dropped.
+      // The text the common builder writes, and the same with the keys it adds.
       {u"Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=B2b;"
        u"Data Source=10.0.0.5,1433;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
        u"Workstation ID=KASA1;Use Encryption for Data=False;Tag with column collation when possible=False",
        u"Driver={SQL Server};PWD=pw;UID=sa;Database=B2b;Server=10.0.0.5,1433;AutoTranslate=Yes;WSID=KASA1;"
        u"Encrypt=No;", {}},
+      {u"Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=B2b;"
+       u"Data Source=db01;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+       u"Workstation ID=KASA1;Use Encryption for Data=False;Tag with column collation when possible=False;"
+       u"Locale Identifier=1055;General Timeout=0;OLE DB Services=-2;Prompt=NoPrompt;Connect Timeout=15",
+       u"Driver={SQL Server};PWD=pw;UID=sa;Database=B2b;Server=db01;AutoTranslate=Yes;WSID=KASA1;Encrypt=No;", 15},
       {u"Provider=SQLOLEDB;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=B2b;Data Source=.\\SQLEXPRESS",
        u"Driver={SQL Server};Trusted_Connection=Yes;Database=B2b;Server=.\\SQLEXPRESS;", {}},
       {u"provider=sqloledb.1; data source = db01 ; Application Name=Tovira B2b;Network Library=DBMSSOCN;Connect Timeout=7;",
@@ -29,13 +157,19 @@ TEST(ConnectionText, OleDbFormIsMappedKeyByKeyOntoTheSqlServerDriver) {
       // Values that need braces by the ODBC rules; quotes of the OLE DB form.
       {u"Provider=SQLOLEDB.1;Data Source=db01;User ID=web;Password=\"a;b}c\"",
        u"Driver={SQL Server};Server=db01;UID=web;PWD={a;b}}c};", {}},
-      {u"Provider=SQLOLEDB.1;Password='it''s';Data Source=db01",
-       u"Driver={SQL Server};PWD=it's;Server=db01;", {}},
-      {u"Provider=SQLOLEDB.1;Password=\" padded \";Data Source=db01",
-       u"Driver={SQL Server};PWD={ padded };Server=db01;", {}},
-      // A later value of a key replaces the earlier one.
+      {u"Provider=SQLOLEDB.1;Password='it''s';Data Source=db01", u"Driver={SQL Server};PWD=it's;Server=db01;", {}},
+      {u"Provider=SQLOLEDB.1;Password=\" padded \";Data Source=db01", u"Driver={SQL Server};PWD={ padded };Server=db01;", {}},
+      {u";;Provider=SQLOLEDB.1;;; ;Data Source=db01;;", u"Driver={SQL Server};Server=db01;", {}},
+      // A later value of a key replaces the earlier one; a property name
+      // outranks the provider-string keyword of the same setting.
       {u"Provider=SQLOLEDB.1;Data Source=old;Data Source=new", u"Driver={SQL Server};Server=new;", {}},
-      {u"Provider=SQLOLEDB.1;Integrated Security=False;Data Source=db01", u"Driver={SQL Server};Server=db01;", {}},
+      {u"Provider=SQLOLEDB.1;Data Source=prop;Server=loose", u"Driver={SQL Server};Server=prop;", {}},
+      {u"Provider=SQLOLEDB.1;Server=loose;Data Source=prop", u"Driver={SQL Server};Server=prop;", {}},
+      {u"Provider=SQLOLEDB.1;Extended Properties=\"Server=inner;UID=u\";Server=loose",
+       u"Driver={SQL Server};Server=loose;UID=u;", {}},
+      {u"Provider=SQLOLEDB.1;Timeout=9;Connect Timeout=4;Timeout=8", u"Driver={SQL Server};", 4},
+      {u"Provider=SQLOLEDB.1;Integrated Security=SSPI;Integrated Security=False;Data Source=db01",
+       u"Driver={SQL Server};Server=db01;", {}},
       {u"Provider=SQLOLEDB.1;Data Source=şube;User ID=kullanıcı", u"Driver={SQL Server};Server=şube;UID=kullanıcı;", {}},
   };
   for (const auto& c : cases) {
@@ -43,6 +177,61 @@ TEST(ConnectionText, OleDbFormIsMappedKeyByKeyOntoTheSqlServerDriver) {
     EXPECT_EQ(plan.text, c.odbc) << Utf16ToCp1254(c.given);
     EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout) << Utf16ToCp1254(c.given);
   }
+}
+
+TEST(ConnectionText, NewerProvidersTakeTheNewestSqlServerDriverInstalled) {
+  const std::vector<std::u16string> none = {u"PostgreSQL Unicode"};
+  const std::vector<std::u16string> many = {u"SQL Server", u"ODBC Driver 17 for SQL Server",
+                                            u"SQL Server Native Client 11.0", u"ODBC Driver 18 for SQL Server",
+                                            u"ODBC Driver 13.1 for SQL Server", u"PostgreSQL Unicode"};
+  const std::vector<std::u16string> older = {u"SQL Native Client", u"SQL Server Native Client 10.0",
+                                             u"ODBC Driver 13.1 for SQL Server", u"ODBC Driver 13 for SQL Server"};
+  struct Case {
+    const char16_t* provider;
+    const std::vector<std::u16string>* installed;
+    const char16_t* odbc;
+  };
+  const Case cases[] = {
+      {u"SQLOLEDB.1", &many, u"Driver={SQL Server};Server=db;"},
+      {u"SQLNCLI", &none, u"Driver={SQL Server};Server=db;"},
+      {u"SQLNCLI10", &older, u"Driver={ODBC Driver 13.1 for SQL Server};Server=db;"},
+      {u"SQLNCLI11.1", &older, u"Driver={ODBC Driver 13.1 for SQL Server};Server=db;"},
+      // Driver 18 encrypts by default, the providers before MSOLEDBSQL19 did not.
+      {u"SQLNCLI11", &many, u"Driver={ODBC Driver 18 for SQL Server};Server=db;Encrypt=No;"},
+      {u"msoledbsql", &many, u"Driver={ODBC Driver 18 for SQL Server};Server=db;Encrypt=No;"},
+      {u"MSOLEDBSQL19", &many, u"Driver={ODBC Driver 18 for SQL Server};Server=db;"},
+      {u"MSOLEDBSQL19.1", &none, u"Driver={SQL Server};Server=db;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToCp1254(c.provider));
+    int asked = 0;
+    const OdbcConnectPlan plan = ToOdbcConnectPlan(std::u16string(u"Provider=") + c.provider + u";Data Source=db",
+                                                   [&] { ++asked; return *c.installed; });
+    EXPECT_EQ(plan.text, c.odbc);
+    EXPECT_LE(asked, 1);
+  }
+  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLNCLI11;Data Source=db;Use Encryption for Data=True",
+                              [&] { return many; }).text,
+            u"Driver={ODBC Driver 18 for SQL Server};Server=db;Encrypt=Yes;");
+}
+
+TEST(ConnectionText, NewestDriverByGeneration) {
+  const struct {
+    std::vector<std::u16string> installed;
+    const char16_t* newest;
+  } cases[] = {
+      {{}, u"SQL Server"},
+      {{u"SQL Server", u"PostgreSQL ANSI"}, u"SQL Server"},
+      {{u"SQL Native Client", u"SQL Server Native Client 11.0", u"SQL Server Native Client 10.0"},
+       u"SQL Server Native Client 11.0"},
+      {{u"ODBC Driver 11 for SQL Server", u"SQL Server Native Client 11.0"}, u"ODBC Driver 11 for SQL Server"},
+      {{u"ODBC Driver 13 for SQL Server", u"ODBC Driver 13.1 for SQL Server"}, u"ODBC Driver 13.1 for SQL Server"},
+      {{u"ODBC Driver 9 for SQL Server", u"ODBC Driver 18 for SQL Server", u"ODBC Driver 17 for SQL Server"},
+       u"ODBC Driver 18 for SQL Server"},
+      {{u"ODBC Driver x for SQL Server", u"ODBC Driver  for SQL Server", u"My ODBC Driver 99 for SQL Server"},
+       u"SQL Server"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NewestSqlServerDriver(c.installed), c.newest);
 }
 
 TEST(ConnectionText, OdbcFormGoesAsItStands) {
@@ -58,34 +247,70 @@ TEST(ConnectionText, OdbcFormGoesAsItStands) {
 
 TEST(ConnectionText, PasswordIsKnownInBothFormsSoErrorsCanLeaveItOut) {
   EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=a;Password=\"p;w\"").password, u"p;w");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;PWD=loose;Password=prop;PWD=later").password, u"prop");
   EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;PWD={p;w}}x};UID=u").password, u"p;w}x");
   EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;pwd=plain").password, u"plain");
   EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a").password, u"");
 }
 
-TEST(ConnectionText, UnusableTextsFailWithoutRepeatingTheirContent) {
+// Every value here holds "Hunter" so that a test can tell one repeated.
+TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
   const char16_t* cases[] = {
       u"",
       u" \t\r\n",
-      u"garbage without pairs",
-      u"Provider=MSDASQL;Data Source=x",
+      u"garbage without pairs Hunter1",
+      u"Provider=MSDASQL;Data Source=Hunter2",
+      u"Provider=MSDASQL Password=Secret-99-Hunter;Data Source=srv",
       u"Provider=MSDASQL Password=hunter2;Data Source=x",
       u"Provider = hunter\u00e7",
-      u"Provider=SQLOLEDB.1;Data Source=x;Password=\"unterminated",
-      u"Provider=SQLOLEDB.1;Data Source=x;Password=hunter2;stray hunter3",
-      u"Provider=SQLOLEDB.1;Data Source=x;Password=hunter2;hunter3=4",
-      u"Provider=SQLOLEDB.1;Data Source=x;Integrated Security=maybe",
-      u"Provider=SQLOLEDB.1;Data Source=x;Connect Timeout=soon",
+      u"Provider=SQLOLEDB.1;Data Source=x;Password=\"unterminated Hunter3",
+      u"Provider=SQLOLEDB.1;Data Source=x;Password=\"Hunter4\" tail Hunter5",
+      u"Provider=SQLOLEDB.1;Data Source=x;Password=Hunter6;stray Hunter7",
+      u"Provider=SQLOLEDB.1;Data Source=x;Password=Hunter8;Hunter9=4",
+      u"Provider=SQLOLEDB.1;Data Source=x;Integrated Security=maybe Hunter",
+      u"Provider=SQLOLEDB.1;Data Source=x;Connect Timeout=soon Hunter",
+      u"Provider=SQLOLEDB.1;Data Source=Hunter;Auto Translate=Hunter",
+      u"Provider=SQLOLEDB.1;Extended Properties=\"Provider=Hunter\"",
+      u"Provider=SQLOLEDB.1;Extended Properties=\"Hunter=1\"",
+      u"Provider=SQLOLEDB.1;=Hunter",
   };
   for (const char16_t* c : cases) {
     try {
       ToOdbcConnectPlan(c);
       ADD_FAILURE() << "accepted: " << Utf16ToCp1254(c);
     } catch (const DatabaseError& error) {
-      EXPECT_FALSE(error.Message().empty());
-      EXPECT_EQ(error.Message().find("hunter"), Text::npos) << error.Message();
+      const Text message = error.Message();
+      EXPECT_FALSE(message.empty());
+      EXPECT_EQ(message.find("Hunter"), Text::npos) << message;
+      EXPECT_EQ(message.find("hunter"), Text::npos) << message;
+      EXPECT_EQ(message.find("Secret"), Text::npos) << message;
     }
   }
+  // A value that happens to be a word of the message is masked too.
+  try {
+    ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=connection;Packet Size=text;Initial Catalog=Cannot;X=1");
+    ADD_FAILURE();
+  } catch (const DatabaseError& error) {
+    EXPECT_EQ(error.Message().find("connection"), Text::npos) << error.Message();
+    EXPECT_EQ(error.Message().find("text"), Text::npos) << error.Message();
+    EXPECT_EQ(error.Message().find("cannot"), Text::npos) << error.Message();
+  }
+}
+
+TEST(ConnectionText, DriverWordsAreMaskedAgainstEveryValue) {
+  const OdbcConnectPlan plan = ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=db01.example;User ID=web;"
+                                                 u"Password=pw;Initial Catalog=B2b;Application Name=ab");
+  const struct {
+    Text driver, shown;
+  } cases[] = {
+      {"[08001] connection to server at \"DB01.example\" failed", "[08001] connection to server at \"***\" failed"},
+      {"[28000] login failed for user \"web\" with pw", "[28000] login failed for user \"***\" with ***"},
+      {"[3D000] database B2b does not exist; b2b either", "[3D000] database *** does not exist; *** either"},
+      // Values under three characters other than the password stay.
+      {"[HY000] ab", "[HY000] ab"},
+      {"nothing to hide", "nothing to hide"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskConnectionValues(c.driver, plan), c.shown);
 }
 
 TEST(ConnectionText, QuotingFollowsTheOdbcRules) {

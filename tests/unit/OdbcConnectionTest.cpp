@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "platform/Errors.h"
+#include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/OdbcCommon.h"
+#include "tests/doubles/Fakes.h"
 
 namespace {
 
@@ -34,14 +36,15 @@ std::u16string ConnectionText(const Server& s, const std::string& port, const st
 
 TEST(OdbcConnection, OpensAndStaysOpen) {
   REQUIRE_SERVER(server);
-  OdbcConnection connection;
+  fakes::FakeMemoryProtection memory;
+  OdbcConnection connection(memory);
   EXPECT_FALSE(connection.IsOpen());
   connection.Open(ConnectionText(*server, server->port, "Geheim-7"));
   EXPECT_TRUE(connection.IsOpen());
   EXPECT_TRUE(connection.Native().connected);
   SQLWCHAR name[64] = {};
   SQLSMALLINT bytes = 0;
-  ASSERT_EQ(SQLGetInfoW(connection.Native().dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_SUCCESS);
+  ASSERT_EQ(SQLGetInfoW(connection.Native().dbc.Get(), SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_SUCCESS);
   EXPECT_EQ(Utf16ToCp1254(FromSqlWide(name, bytes / sizeof(SQLWCHAR))), "PostgreSQL");
   EXPECT_THROW(connection.Open(ConnectionText(*server, server->port, "")), DatabaseError);
   EXPECT_TRUE(connection.IsOpen()) << "a second open leaves the first connection alone";
@@ -64,13 +67,17 @@ TEST(OdbcConnection, FailuresCarryTheDriversWordsButNeverThePassword) {
       {"OLE DB form of another provider", Wide("Provider=MSDASQL;Password=" + secret), false},
   };
   for (const auto& c : cases) {
-    OdbcConnection connection;
+    fakes::FakeMemoryProtection memory;
+    OdbcConnection connection(memory);
     try {
       connection.Open(c.text);
       ADD_FAILURE() << c.name << ": opened";
     } catch (const DatabaseError& error) {
       EXPECT_FALSE(error.Message().empty()) << c.name;
       EXPECT_EQ(error.Message().find(secret), Text::npos) << c.name << ": " << error.Message();
+      // Nor the server, the database or the driver's name the text gave.
+      for (const char* value : {"127.0.0.1", "nosuchdb", "No Such Driver"})
+        EXPECT_EQ(error.Message().find(value), Text::npos) << c.name << ": " << error.Message();
       if (c.driverSpeaks) {
         EXPECT_EQ(error.SqlState().size(), 5u) << c.name << ": " << error.Message();
         EXPECT_NE(error.Message().find("[" + error.SqlState() + "]"), Text::npos) << c.name;
@@ -82,10 +89,44 @@ TEST(OdbcConnection, FailuresCarryTheDriversWordsButNeverThePassword) {
 
 TEST(OdbcConnection, AFailedOpenCanBeFollowedByAGoodOne) {
   REQUIRE_SERVER(server);
-  OdbcConnection connection;
+  fakes::FakeMemoryProtection memory;
+  OdbcConnection connection(memory);
   EXPECT_THROW(connection.Open(ConnectionText(*server, "1", "x")), DatabaseError);
   connection.Open(ConnectionText(*server, server->port, "x"));
   EXPECT_TRUE(connection.IsOpen());
+}
+
+TEST(OdbcConnection, ReopensWithTheTextKeptSealed) {
+  REQUIRE_SERVER(server);
+  fakes::FakeMemoryProtection memory;
+  OdbcConnection connection(memory);
+  EXPECT_THROW(connection.Reopen(), DatabaseError) << "nothing kept before an open";
+  EXPECT_THROW(connection.Open(ConnectionText(*server, "1", "x")), DatabaseError);
+  EXPECT_EQ(memory.seals, 0) << "a failed open keeps nothing";
+  connection.Open(ConnectionText(*server, server->port, "x"));
+  EXPECT_EQ(memory.seals, 1);
+  connection.Reopen();
+  EXPECT_EQ(memory.unseals, 1);
+  EXPECT_TRUE(connection.IsOpen());
+  EXPECT_FALSE(connection.IsLost());
+}
+
+TEST(SealedText, HoldsNothingInTheClearAndWipesItself) {
+  fakes::FakeMemoryProtection memory;
+  SealedText sealed(memory);
+  EXPECT_TRUE(sealed.Empty());
+  const std::u16string text = u"Driver={X};PWD=Gizli-Şifre;";
+  sealed.Keep(text);
+  const std::vector<unsigned char>& bytes = sealed.SealedBytes();
+  EXPECT_EQ(bytes.size() % memory.BlockSize(), 0u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("G\0i"), std::string::npos);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find('G'), std::string::npos);
+  EXPECT_EQ(sealed.Reveal(), text);
+  EXPECT_EQ(sealed.Reveal(), text) << "revealing leaves it sealed";
+  sealed.Keep(u"");
+  EXPECT_EQ(sealed.Reveal(), u"");
+  sealed.Clear();
+  EXPECT_TRUE(sealed.Empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "backoffice/SignIn.h"
 #include "platform/odbc/OdbcCommon.h"
+#include "tests/doubles/Fakes.h"
 
 namespace {
 
@@ -33,6 +34,21 @@ void Exec(SQLHDBC dbc, const std::string& sql) {
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+// The first column of the first row, as text.
+std::string Scalar(SQLHDBC dbc, const std::string& sql) {
+  SQLHSTMT statement = SQLHSTMT{};
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), SQL_HANDLE_DBC, dbc, "test");
+  std::basic_string<SQLWCHAR> wide = ToSqlWide(Cp1254ToUtf16(sql));
+  SQLCHAR value[64] = {};
+  SQLLEN length = 0;
+  const bool ok = SQL_SUCCEEDED(SQLExecDirectW(statement, wide.data(), static_cast<SQLINTEGER>(wide.size()))) &&
+                  SQL_SUCCEEDED(SQLFetch(statement)) &&
+                  SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, value, sizeof value, &length));
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  if (!ok) throw DatabaseError("test: " + sql);
+  return reinterpret_cast<const char*>(value);
+}
+
 // The sign-in function of these tests answers by the user name it is given.
 const char* kSchemaSql = R"sql(
 CREATE FUNCTION %S.sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
@@ -44,6 +60,7 @@ BEGIN
     WHEN 'norow' THEN RETURN;
     WHEN 'two' THEN RETURN QUERY VALUES ('first'::text), ('second'::text);
     WHEN 'fail' THEN RAISE EXCEPTION 'sign-in refused by the test';
+    WHEN 'slow' THEN PERFORM pg_sleep(30); RETURN QUERY SELECT 'OK|late'::text;
     ELSE RETURN QUERY SELECT coalesce(kuladi, '<null>') || '/' || coalesce(sifre, '<null>')
                              || '/' || coalesce(length(sifre), -1)::text;
   END CASE;
@@ -71,17 +88,18 @@ class OdbcStoredProcTest : public ::testing::Test {
                              ";Database=" + db + ";Uid=" + user + ";";
     connection_.Open(Cp1254ToUtf16(text));
     schema_ = "signin_test_" + std::to_string(getpid());
-    Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
-    Exec(connection_.Native().dbc, WithSchema(kSchemaSql, schema_));
+    Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+    Exec(connection_.Native().dbc.Get(), WithSchema(kSchemaSql, schema_));
   }
 
   void TearDown() override {
-    if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+    if (!schema_.empty()) Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
   }
 
   // The procedure of this test's schema, with the sign-in's two inputs.
-  OdbcStoredProc SignInProc(const std::string& name) {
-    return OdbcStoredProc(connection_, schema_ + name, {kUserNameInput, kPasswordInput}, "proc_kontrol");
+  OdbcStoredProc SignInProc(const std::string& name, long timeoutSeconds = 30) {
+    return OdbcStoredProc(connection_, schema_ + name, {kUserNameInput, kPasswordInput}, "proc_kontrol",
+                          timeoutSeconds);
   }
 
   // One run as the sign-in makes it.
@@ -94,7 +112,8 @@ class OdbcStoredProcTest : public ::testing::Test {
     return proc.Field("Sonuc");
   }
 
-  OdbcConnection connection_;
+  fakes::FakeMemoryProtection memory_;
+  OdbcConnection connection_{memory_};
   std::string schema_;
 };
 
@@ -193,23 +212,51 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
   EXPECT_THROW(proc.SetParam("@Baska", "x"), DatabaseError);
 }
 
-TEST(OdbcCallText, ProcedureNumberOnlyWhereTheDbmsHasThem) {
-  struct Case {
-    const char* dbms;
-    const char* name;
-    const char* call;
-  };
-  const Case cases[] = {
-      {"Microsoft SQL Server", "sp_B2bGiris", "{call sp_B2bGiris;1(?,?)}"},
-      {"Microsoft SQL Server", "dbo.sp_B2bGiris", "{call dbo.sp_B2bGiris;1(?,?)}"},
-      {"PostgreSQL", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
-      {"PostgreSQL", "b2b.sp_B2bGiris", "{call b2b.sp_B2bGiris(?,?)}"},
-      {"MySQL", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
-      {"", "sp_B2bGiris", "{call sp_B2bGiris(?,?)}"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(OdbcStoredProc::CallText(c.dbms, c.name, 2), c.call) << c.dbms;
+TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris", 1);
+  try {
+    Run(proc, Text("slow"), Text("pw"));
+    ADD_FAILURE() << "no failure";
+  } catch (const DatabaseError& e) {
+    EXPECT_FALSE(e.SqlState().empty()) << e.Message();
   }
+  EXPECT_FALSE(connection_.IsLost()) << "a time-out is not a lost connection";
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+}
+
+// The server ends the launcher's session (as a restart does): the run fails,
+// the connection counts as lost, and a reopen brings it back.
+TEST_F(OdbcStoredProcTest, ALostConnectionIsNoticedAndReopened) {
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+  proc.Close();
+  const std::string text = std::string("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=") + Env("TOVIRA_PG_PORT") +
+                           ";Database=" + Env("TOVIRA_PG_DB") + ";Uid=" + Env("TOVIRA_PG_USER") + ";";
+  fakes::FakeMemoryProtection memory;
+  OdbcConnection other(memory);
+  other.Open(Cp1254ToUtf16(text));
+  const std::string pid = Scalar(connection_.Native().dbc.Get(), "SELECT pg_backend_pid()");
+  Exec(other.Native().dbc.Get(), "SELECT pg_terminate_backend(" + pid + ")");
+  EXPECT_THROW(Run(proc, Text("ok"), Text("pw")), DatabaseError);
+  EXPECT_TRUE(connection_.IsLost());
+  proc.Close();  // as the sign-in does: the data set on the old connection first
+  connection_.Reopen();
+  EXPECT_FALSE(connection_.IsLost());
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+}
+
+TEST(OdbcCallText, TheSameEscapeOnEveryDbms) {
+  const struct {
+    const char* name;
+    std::size_t inputs;
+    const char* call;
+  } cases[] = {
+      {"sp_B2bGiris", 2, "{call sp_B2bGiris(?,?)}"},
+      {"dbo.sp_B2bGiris", 2, "{call dbo.sp_B2bGiris(?,?)}"},
+      {"b2b.sp_Giris", 1, "{call b2b.sp_Giris(?)}"},
+      {"sp_Yok", 0, "{call sp_Yok()}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OdbcStoredProc::CallText(c.name, c.inputs), c.call) << c.name;
 }
 
 }  // namespace

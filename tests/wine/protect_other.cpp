@@ -1,6 +1,7 @@
 // Writes a protected blob that the launcher cannot unprotect, as a file that
 // another Windows user wrote would be: protect_other.exe FILE TEXT. The text
-// is protected for this user with extra entropy the launcher never passes.
+// is protected for this user with extra entropy the launcher never passes;
+// with a third argument --this-user, without it, as the launcher writes.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -16,7 +17,8 @@ int wmain(int argc, wchar_t** argv) {
   DATA_BLOB in{static_cast<DWORD>(plain.size()), reinterpret_cast<BYTE*>(plain.data())};
   DATA_BLOB entropy{static_cast<DWORD>(sizeof salt - 1), reinterpret_cast<BYTE*>(salt)};
   DATA_BLOB out{};
-  if (!CryptProtectData(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return 1;
+  const bool thisUser = argc > 3 && std::wstring(argv[3]) == L"--this-user";
+  if (!CryptProtectData(&in, nullptr, thisUser ? nullptr : &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return 1;
   HANDLE file = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD wrote = 0;
   const bool ok = file != INVALID_HANDLE_VALUE && WriteFile(file, out.pbData, out.cbData, &wrote, nullptr) &&

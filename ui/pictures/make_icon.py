@@ -6,8 +6,9 @@ and file sizes up to 96 px). Run with Debian's python3 (python3-pil); the
 output is committed beside this script and embedded by ui/Anamen.rc. The
 same PIL gives the same bytes: nothing in the file depends on the time.
 
-Sizes up to 48 px are 32-bit bitmaps with an AND mask (what every Windows
-reads); larger ones are PNG, which keeps the file small.
+The 16 and 32 px icons, the system's small and large ones at 96 dpi, are
+32-bit bitmaps with an AND mask (what every reader of icons takes); the other
+sizes are PNG (read by Windows since Vista), which keeps the file small.
 """
 import io
 import struct
@@ -17,7 +18,7 @@ from PIL import Image, ImageDraw
 
 HERE = Path(__file__).resolve().parent
 SIZES = (16, 24, 32, 48, 64, 72, 96)
-BITMAP_UP_TO = 48
+BITMAPS = (16, 32)
 BLUE = (31, 95, 168, 255)
 WHITE = (255, 255, 255, 255)
 ORANGE = (245, 150, 30, 255)
@@ -77,7 +78,7 @@ def png_entry(img):
 
 
 def write_ico(images, path):
-    entries = [bitmap_entry(i) if i.size[0] <= BITMAP_UP_TO else png_entry(i) for i in images]
+    entries = [bitmap_entry(i) if i.size[0] in BITMAPS else png_entry(i) for i in images]
     offset = 6 + 16 * len(images)
     head = struct.pack("<HHH", 0, 1, len(images))
     for img, data in zip(images, entries):

@@ -1,0 +1,70 @@
+#pragma once
+// A secret kept in this process's memory for later use, sealed so that a
+// memory dump or the page file does not show it in the clear
+// (CryptProtectMemory on Windows).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/Wipe.h"
+
+class IMemoryProtection {
+ public:
+  virtual ~IMemoryProtection() = default;
+  // Sizes handed to Seal and Unseal are multiples of this.
+  virtual std::size_t BlockSize() const = 0;
+  // In place; throw PlatformError when the platform refuses.
+  virtual void Seal(unsigned char* data, std::size_t size) = 0;
+  virtual void Unseal(unsigned char* data, std::size_t size) = 0;
+};
+
+// A UTF-16 text held sealed; wiped when replaced, cleared or destroyed.
+class SealedText {
+ public:
+  explicit SealedText(IMemoryProtection& protection) : protection_(protection) {}
+  ~SealedText() { Clear(); }
+  SealedText(const SealedText&) = delete;
+  SealedText& operator=(const SealedText&) = delete;
+
+  void Keep(const std::u16string& text) {
+    Clear();
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    const std::size_t block = protection_.BlockSize() ? protection_.BlockSize() : 1;
+    sealed_.assign((bytes + block - 1) / block * block + (bytes == 0 ? block : 0), 0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      sealed_[2 * i] = static_cast<unsigned char>(text[i] & 0xFF);
+      sealed_[2 * i + 1] = static_cast<unsigned char>(text[i] >> 8);
+    }
+    units_ = text.size();
+    protection_.Seal(sealed_.data(), sealed_.size());
+  }
+
+  bool Empty() const { return sealed_.empty(); }
+
+  // The text in the clear; the caller wipes it after use.
+  std::u16string Reveal() const {
+    std::vector<unsigned char> open(sealed_);
+    protection_.Unseal(open.data(), open.size());
+    std::u16string text(units_, u'\0');
+    for (std::size_t i = 0; i < units_; ++i)
+      text[i] = static_cast<char16_t>(open[2 * i] | (open[2 * i + 1] << 8));
+    Wipe(open);
+    return text;
+  }
+
+  void Clear() {
+    Wipe(sealed_);
+    sealed_.clear();
+    units_ = 0;
+  }
+
+  // What lies in memory, for tests.
+  const std::vector<unsigned char>& SealedBytes() const { return sealed_; }
+
+ private:
+  static void Wipe(std::vector<unsigned char>& bytes) { WipeBytes(bytes.data(), bytes.size()); }
+
+  IMemoryProtection& protection_;
+  std::vector<unsigned char> sealed_;
+  std::size_t units_ = 0;
+};
