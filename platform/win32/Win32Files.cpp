@@ -2,12 +2,12 @@
 #include <wincrypt.h>
 
 #include <algorithm>
-#include <string>
 #include <cstdint>
 #include <utility>
 
 #include "base/Wipe.h"
 #include "platform/Handles.h"
+#include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Files.h"
 
@@ -93,12 +93,7 @@ namespace {
 // needs none of it.
 template <class Function>
 Function CryptFunction(const char* name) {
-  static const HMODULE module = [] {
-    wchar_t folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH - 13) return HMODULE{};
-    return LoadLibraryW((std::wstring(folder, length) + L"\\crypt32.dll").c_str());
-  }();
+  static const HMODULE module = LoadSystemLibrary(L"crypt32.dll");
   const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
   if (!function) throw LastWin32Error(name);
   return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
