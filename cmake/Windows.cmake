@@ -1,8 +1,14 @@
 # The product: ToviraB2b.exe, a static 32-bit GUI program, and the test
 # programs that run beside it under Wine.
+# The wiring is a library of its own, so that a test program can run it too.
+add_library(tovira_wiring STATIC app/Wiring_win.cpp)
+target_link_libraries(tovira_wiring PUBLIC tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc
+  tovira_settings)
+target_compile_options(tovira_wiring PRIVATE -Wall -Wextra)
+
 add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc
   "${CMAKE_BINARY_DIR}/generated/Version.rc")  # from the settings: version, firm code
-target_link_libraries(ToviraB2b PRIVATE tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc tovira_settings)
+target_link_libraries(ToviraB2b PRIVATE tovira_wiring)
 # The resource compiler's dependency scan sees #includes only.
 set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/ui/Anamen.manifest")

@@ -203,12 +203,6 @@ std::wstring ShownText(HWND control) {
 
 }  // namespace
 
-ScreenReaders::ScreenReaders() : apartment_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-
-ScreenReaders::~ScreenReaders() {
-  if (apartment_) CoUninitialize();
-}
-
 void ScreenReaders::Describe(const LoginControls& c) {
   // The pictures only decorate: the browser pictures' names are already the
   // radio buttons' own, and the background and the logo say nothing.

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/Handles.h"
+
 struct ReaderView {
   std::wstring name{};      // what a reader says for the control; empty: no name
   long role = 0;            // an MSAA role, ROLE_SYSTEM_...
@@ -33,13 +35,12 @@ struct LoginControls {
 // is in a single-threaded apartment for as long as this lives.
 class ScreenReaders {
  public:
-  ScreenReaders();
-  ~ScreenReaders();
+  ScreenReaders() = default;
   ScreenReaders(const ScreenReaders&) = delete;
   ScreenReaders& operator=(const ScreenReaders&) = delete;
 
   void Describe(const LoginControls& controls);
 
  private:
-  bool apartment_;
+  ComApartment apartment_;
 };

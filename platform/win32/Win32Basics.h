@@ -10,9 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
+#include "platform/win32/Win32Errors.h"
 
-// The system's own words for an error code, as FormatMessage gives them.
-Text SystemErrorText(DWORD code);
 
 class Win32Messages : public IMessages {
  public:

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Errors.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ Text WinHttpErrorText(DWORD code) {
 // The text names the step and the cause, never the address or a body.
 [[noreturn]] void Fail(const char* step, DWORD code) {
   throw HttpError("HTTP request failed (" + std::string(step) + "): " + WinHttpErrorText(code) +
-                  " [WinHTTP " + std::to_string(code) + "]");
+                      " [WinHTTP " + std::to_string(code) + "]",
+                  "WinHTTP", code);
 }
 
 [[noreturn]] void Fail(const Text& reason) { throw HttpError("HTTP request failed: " + reason); }

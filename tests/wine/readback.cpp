@@ -3,12 +3,18 @@
 // first), texts, places, states, the focus, and the icon of message boxes.
 //
 //   readback.exe [--exe NAME] [--hidden]   walk the windows (default: all visible
-//                                          top-level windows of other processes)
+//                                          top-level windows of other processes),
+//                                          with the screen's size and button-face colour
 //   readback.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
 //   readback.exe --pid-of NAME              print the process ids running NAME
+//   readback.exe --close HWND               what the close box does: WM_SYSCOMMAND SC_CLOSE
+//   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
+//   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
+//                                           into a control (WM_PASTE), as a user's Ctrl+V would
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -234,6 +240,7 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
     const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
     o += ",\"password_char\":" + Json(ch ? std::wstring(1, ch) : std::wstring());
+    o += ",\"limit\":" + Num(static_cast<unsigned long>(Ask(c, EM_GETLIMITTEXT)));
   }
   if (_wcsicmp(cls.c_str(), L"Static") == 0) o += ",\"static_type\":" + Num(style & SS_TYPEMASK);
   LOGFONTW lf{};
@@ -331,6 +338,32 @@ int wmain(int argc, wchar_t** argv) {
       if (!IsWindow(button)) return 2;
       PostMessageW(button, BM_CLICK, 0, 0);
       return 0;
+    } else if (a == L"--close" && i + 1 < argc) {
+      HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(window)) return 2;
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    } else if (a == L"--resize" && i + 3 < argc) {
+      HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      const int w = _wtoi(argv[++i]), h = _wtoi(argv[++i]);
+      if (!IsWindow(window)) return 2;
+      return SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+    } else if (a == L"--paste" && i + 2 < argc) {
+      HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      const size_t count = wcstoul(argv[++i], nullptr, 10);
+      if (!IsWindow(control)) return 2;
+      HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, (count + 1) * sizeof(wchar_t));
+      auto* units = static_cast<wchar_t*>(GlobalLock(text));
+      std::fill(units, units + count, L'a');
+      units[count] = L'\0';
+      GlobalUnlock(text);
+      if (!OpenClipboard(nullptr)) return 1;
+      EmptyClipboard();
+      const bool placed = SetClipboardData(CF_UNICODETEXT, text) != nullptr;
+      CloseClipboard();
+      if (!placed) return 1;
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) ? 0 : 1;
     } else if (a == L"--pid-of" && i + 1 < argc) {
       HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
       PROCESSENTRY32W pe{};
@@ -352,7 +385,12 @@ int wmain(int argc, wchar_t** argv) {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   Walk walk;
-  walk.out = "{\"dpi\":" + Num(dpi) + ",\"windows\":[";
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  char faceText[16];
+  std::snprintf(faceText, sizeof faceText, "\"#%02X%02X%02X\"", GetRValue(face), GetGValue(face), GetBValue(face));
+  walk.out = "{\"dpi\":" + Num(dpi) + ",\"button_face\":" + faceText + ",\"screen\":{\"w\":" +
+             Num(GetSystemMetrics(SM_CXSCREEN)) + ",\"h\":" + Num(GetSystemMetrics(SM_CYSCREEN)) +
+             "},\"windows\":[";
   bool first = true;
   for (HWND h : filter.found) {
     if (!first) walk.out += ",";
