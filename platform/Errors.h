@@ -3,6 +3,7 @@
 // what the general error display shows; it never holds a secret.
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "base/Texts.h"
 
@@ -16,7 +17,8 @@ class LauncherError : public std::exception {
   Text message_;
 };
 
-// A Windows call that failed: the API's name, its error code and the system's text.
+// A platform call that failed: the API's name, its error code and the
+// system's text in the message.
 class PlatformError : public LauncherError {
  public:
   PlatformError(Text message, std::string api, unsigned long code)
@@ -29,9 +31,12 @@ class PlatformError : public LauncherError {
   unsigned long code_;
 };
 
-class HttpError : public LauncherError {
+// A request that failed: by its transport (the API's name and code kept) or by
+// the answer (no code).
+class HttpError : public PlatformError {
  public:
-  using LauncherError::LauncherError;
+  explicit HttpError(Text message, std::string api = {}, unsigned long code = 0)
+      : PlatformError(std::move(message), std::move(api), code) {}
 };
 
 // ODBC diagnostics: SQLSTATE, native code and the driver's message.

@@ -38,14 +38,18 @@ cmake --build "$root/build/win32" -j"$jobs"
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   # The test exe's service port is part of its settings: one for each build
   # (or TOVIRA_TEST_PORT) and one for each copy that a parallel test worker
-  # runs, so that no two runs or workers on one machine meet.
+  # runs, so that no two runs or workers on one machine meet. A second exe of
+  # the same tree (and a copy of it per worker) speaks HTTPS to a service of
+  # its own port (or TOVIRA_TEST_HTTPS_PORT).
   source "$root/tests/support/workers.sh"
   mkdir -p "$root/build"
   workers="$(tovira_test_workers)"
-  worker_settings="$(/usr/bin/python3 "$root/tests/support/test_settings.py" \
-                     "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")"
+  { read -r worker_settings; read -r https_worker_settings; } < <(/usr/bin/python3 \
+      "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
-        -DTOVIRA_WORKER_SETTINGS="$worker_settings" >/dev/null
+        -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \
+        -DTOVIRA_WORKER_SETTINGS="$worker_settings" \
+        -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

@@ -48,7 +48,8 @@ if [ -d "$root/tests/e2e" ]; then
   step pytest.log /usr/bin/python3 -m pytest -v -rfEs --durations=15 -p no:cacheprovider -n "$workers" \
     "$root/tests/e2e" "$@"
 fi
-# Last: no secret of the tests in anything the run left behind.
-/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" || status=1
+# Last: no secret of the tests in anything the run left behind, nor in the
+# program the tests ran.
+/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" "$root/build/win32-test/ToviraB2b.exe" || status=1
 if [ "$status" -eq 0 ]; then phase "all tests passed"; else phase "some tests FAILED (logs in ${out#"$root/"})"; fi
 exit "$status"

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/Handles.h"
+
 struct ReaderView {
   std::wstring name{};      // what a reader says for the control; empty: no name
   long role = 0;            // an MSAA role, ROLE_SYSTEM_...
@@ -29,17 +31,14 @@ struct LoginControls {
       rb_chrome, rb_mozilla;
 };
 
-// Readers reach the described controls through COM, so the window's thread
-// is in a single-threaded apartment for as long as this lives.
+// Readers reach the described controls through COM: the window's thread
+// enters a single-threaded apartment, and oleacc is loaded, at the first
+// question of a reader, so that a start without one pays for neither.
 class ScreenReaders {
  public:
-  ScreenReaders();
-  ~ScreenReaders();
+  ScreenReaders() = default;
   ScreenReaders(const ScreenReaders&) = delete;
   ScreenReaders& operator=(const ScreenReaders&) = delete;
 
   void Describe(const LoginControls& controls);
-
- private:
-  bool apartment_;
 };

@@ -1,276 +1,34 @@
+// The login window's procedures: each message goes to its On... handler, and
+// the handlers forward to the portable ones. Also what the window offers to
+// the steps (ILoginView).
 #include "ui/Anamen.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <string>
 
-#include "backoffice/SignIn.h"
-#include "ui/AnamenIds.h"
+#include "base/Wipe.h"
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"TForm_anamen";
 constexpr UINT kFirstActivation = WM_APP + 1;
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr COLORREF kLabelColour = RGB(0x00, 0x80, 0xFF);
 
-// Client area and control places at 96 dpi.
-constexpr SIZE kClient{709, 555};
-struct Place {
-  int left, top, width, height;
-};
-constexpr Place kImage1{0, 0, 709, 555};
-constexpr Place kGiris{184, 440, 345, 38};
-constexpr Place kImage2{240, 72, 89, 33};
-constexpr Place kImage3{376, 72, 105, 33};
-constexpr Place kHotSpot{152, 181, 401, 132};
-constexpr Place kLabel1{176, 324, 101, 18};
-constexpr Place kLabel2{176, 356, 37, 18};
-constexpr Place kKuladi{296, 318, 233, 31};
-constexpr Place kSifre{296, 352, 233, 31};
-constexpr Place kHatirla{296, 400, 115, 17};
-constexpr Place kChrome{216, 80, 15, 17};
-constexpr Place kMozilla{352, 80, 15, 17};
-
-std::wstring Wide(std::u8string_view utf8) { return ToWide(Cp1254FromUtf8(utf8)); }
-
-TForm_anamen* OwnerOf(HWND child) {
-  return reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(GetParent(child), GWLP_USERDATA));
-}
-
-RECT RectOf(HWND child, HWND parent) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
+template <class Window>
+Window* Attached(HWND hwnd, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return self;
+  }
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 }  // namespace
 
-TForm_anamen::TForm_anamen(HINSTANCE instance, Win32Application& application, Win32Messages& messages)
-    : instance_(instance),
-      application_(application),
-      messages_(messages),
-      wbcek(HttpLimits),
-      baglanti_data(memory_),
-      proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput}, "proc_kontrol",
-                   DatabaseLimits.SignInTimeoutSeconds),
-      context_{Degerler, LauncherState, *this, messages_, application_, clock_, ProcessRandom(),
-               files_, protection_, wbcek, baglanti_data, proc_kontrol, shell_},
-      logic_(context_) {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpi_ <= 0) dpi_ = 96;
-
-  RegisterClasses();
-  RECT outer{0, 0, Scale(kClient.cx), Scale(kClient.cy)};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  RECT work;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int x = work.left + std::max(0L, (work.right - work.left - width) / 2);
-  const int y = work.top + std::max(0L, (work.bottom - work.top - height) / 2);
-  CreateWindowExW(0, kClassName, L"Tovira B2b v.5.2", kStyle, x, y, width, height, nullptr, nullptr, instance_,
-                  this);
-  if (!hwnd_) return;
-  windowFont_.reset(MakeFont(11));
-  labelFont_.reset(MakeFont(16));
-  editFont_.reset(MakeFont(16));
-  checkFont_.reset(MakeFont(13));
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), FALSE);
-  CreateControls();
-  Guarded([&] { LoadPictures(); });
-  RenderScene();
-  Guarded([&] { logic_.FormCreate(); });
-}
-
-// The window goes with the process: the system destroys a thread's windows
-// when the thread ends. Destroying the visible window here would only wait
-// for the display to withdraw it (about 2 s under Wine's X driver). It is
-// detached, so that no message reaching it later finds the freed object;
-// the components (the database connection among them) are freed as usual.
-TForm_anamen::~TForm_anamen() {
-  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-}
-
-HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
-  LOGFONTW lf{};
-  lf.lfHeight = -Scale(pixelsAt96);
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = CLEARTYPE_QUALITY;
-  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  return CreateFontIndirectW(&lf);
-}
-
-void TForm_anamen::RegisterClasses() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance_;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  RegisterClassExW(&wc);
-  // The pictures and labels have no window in the original toolkit; here
-  // each gets a light window of its kind's name that paints its part of the
-  // window's picture, so that they keep their places and stacking.
-  for (const wchar_t* name : {L"TImage", L"TsSpeedButton", L"THotSpotImage", L"TsLabel"}) {
-    WNDCLASSEXW g{};
-    g.cbSize = sizeof g;
-    g.lpfnWndProc = GraphicProc;
-    g.hInstance = instance_;
-    g.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    g.lpszClassName = name;
-    RegisterClassExW(&g);
-  }
-}
-
-void TForm_anamen::CreateControls() {
-  auto make = [&](DWORD ex, const wchar_t* cls, const std::wstring& text, DWORD style, const Place& p, int id,
-                  HFONT font) {
-    HWND h = CreateWindowExW(ex, cls, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                             Scale(p.left), Scale(p.top), Scale(p.width), Scale(p.height), hwnd_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : windowFont_.get()), FALSE);
-    return h;
-  };
-  // In stacking order, bottom first; every control with a window of its own
-  // lies above the pictures and labels.
-  Image1 = make(0, L"TImage", L"", 0, kImage1, IDC_IMAGE1, nullptr);
-  // The sign-in button carries its name as text for screen readers; its face is the picture.
-  btn_giris = make(0, L"TsSpeedButton", Wide(u8"Giriş"), 0, kGiris, IDC_BTN_GIRIS, nullptr);
-  Image2 = make(0, L"TImage", L"", 0, kImage2, IDC_IMAGE2, nullptr);
-  Image3 = make(0, L"TImage", L"", 0, kImage3, IDC_IMAGE3, nullptr);
-  HotSpotImage2 = make(0, L"THotSpotImage", L"", 0, kHotSpot, IDC_HOTSPOTIMAGE2, nullptr);
-  sLabel1 = make(0, L"TsLabel", Wide(u8"Kullanıcı Adı"), 0, kLabel1, IDC_SLABEL1, labelFont_.get());
-  sLabel2 = make(0, L"TsLabel", Wide(u8"Şifre"), 0, kLabel2, IDC_SLABEL2, labelFont_.get());
-  edit_kuladi = make(0, L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kKuladi, IDC_EDIT_KULADI,
-                     editFont_.get());
-  edit_sifre = make(0, L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kSifre,
-                    IDC_EDIT_SIFRE, editFont_.get());
-  SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
-  chb_hatirla = make(0, L"Button", Wide(u8"Beni Hatırla"), WS_TABSTOP | BS_CHECKBOX, kHatirla, IDC_CHB_HATIRLA,
-                     checkFont_.get());
-  // The radio buttons show no caption; their text is the name a screen reader
-  // says, kept from being drawn by RadioProc.
-  rb_chrome = make(0, L"Button", L"Google Chrome", WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, kChrome, IDC_RB_CHROME,
-                   nullptr);
-  rb_mozilla = make(0, L"Button", L"Mozilla Firefox", BS_RADIOBUTTON, kMozilla, IDC_RB_MOZILLA, nullptr);
-  SetWindowSubclass(rb_chrome, RadioProc, 1, 0);
-  SetWindowSubclass(rb_mozilla, RadioProc, 1, 0);
-  CheckBrowser(rb_chrome);
-
-  // Later ones above earlier ones, whatever order the system links them in.
-  for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
-                 chb_hatirla, rb_chrome, rb_mozilla})
-    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  readers_.Describe({.Image1 = Image1,
-                      .btn_giris = btn_giris,
-                      .Image2 = Image2,
-                      .Image3 = Image3,
-                      .HotSpotImage2 = HotSpotImage2,
-                      .sLabel1 = sLabel1,
-                      .sLabel2 = sLabel2,
-                      .edit_kuladi = edit_kuladi,
-                      .edit_sifre = edit_sifre,
-                      .chb_hatirla = chb_hatirla,
-                      .rb_chrome = rb_chrome,
-                      .rb_mozilla = rb_mozilla});
-  lastFocus_ = edit_kuladi;
-}
-
-void TForm_anamen::LoadPictures() {
-  background_ = Picture(PictureKind::Background, dpi_);
-  girisFace_ = Picture(PictureKind::GirisFace, dpi_);
-  chromeLabel_ = Picture(PictureKind::ChromeLabel, dpi_);
-  mozillaLabel_ = Picture(PictureKind::MozillaLabel, dpi_);
-  logo_ = Picture(PictureKind::Logo, dpi_);
-}
-
-// Paints the background and every picture and label into one bitmap of the
-// client area, in stacking order; the graphic windows, the window itself and
-// the transparent check box and radio buttons all show parts of it.
-void TForm_anamen::RenderScene() {
-  RECT client;
-  GetClientRect(hwnd_, &client);
-  sceneWidth_ = std::max(1L, client.right);
-  sceneHeight_ = std::max(1L, client.bottom);
-  HDC screen = GetDC(hwnd_);
-  scene_.reset(CreateCompatibleBitmap(screen, sceneWidth_, sceneHeight_));
-  {
-    MemoryDc dc(screen, scene_.get());
-    RECT all{0, 0, sceneWidth_, sceneHeight_};
-    FillRect(dc.get(), &all, GetSysColorBrush(COLOR_BTNFACE));
-    auto clipped = [&](HWND control, auto&& paint) {
-      const RECT r = RectOf(control, hwnd_);
-      const int saved = SaveDC(dc.get());
-      IntersectClipRect(dc.get(), r.left, r.top, r.right, r.bottom);
-      paint(r);
-      RestoreDC(dc.get(), saved);
-    };
-    // Image1 fills the client area; its picture keeps its own size.
-    clipped(Image1, [&](const RECT&) { background_.Draw(dc.get(), 0, 0); });
-    clipped(btn_giris, [&](const RECT& r) {
-      FillRect(dc.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
-      girisFace_.Draw(dc.get(), r.left + (r.right - r.left - girisFace_.Width()) / 2,
-                      r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
-    });
-    clipped(Image2, [&](const RECT& r) { chromeLabel_.Draw(dc.get(), r.left, r.top); });
-    clipped(Image3, [&](const RECT& r) { mozillaLabel_.Draw(dc.get(), r.left, r.top); });
-    clipped(HotSpotImage2, [&](const RECT& r) {
-      FillRect(dc.get(), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      logo_.Draw(dc.get(), r.left, r.top);
-    });
-    // Labels draw their whole text, as a label does, above the pictures.
-    HGDIOBJ oldFont = SelectObject(dc.get(), labelFont_.get());
-    SetBkMode(dc.get(), TRANSPARENT);
-    SetTextColor(dc.get(), kLabelColour);
-    for (HWND label : {sLabel1, sLabel2}) {
-      const RECT r = RectOf(label, hwnd_);
-      wchar_t text[64] = {};
-      GetWindowTextW(label, text, 64);
-      TextOutW(dc.get(), r.left, r.top, text, static_cast<int>(wcslen(text)));
-    }
-    SelectObject(dc.get(), oldFont);
-  }
-  // The transparent controls get brushes of their own part of the scene
-  // only, not a second copy of the whole.
-  HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
-  for (size_t i = 0; i < std::size(transparent); ++i) {
-    const RECT r = RectOf(transparent[i], hwnd_);
-    Bitmap part(CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top));
-    {
-      MemoryDc from(screen, scene_.get()), to(screen, part.get());
-      BitBlt(to.get(), 0, 0, r.right - r.left, r.bottom - r.top, from.get(), r.left, r.top, SRCCOPY);
-    }
-    behind_[i].reset(CreatePatternBrush(part.get()));
-  }
-  ReleaseDC(hwnd_, screen);
-}
-
-void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
-  if (!scene_) return;
-  POINT origin{0, 0};
-  if (window != hwnd_) MapWindowPoints(window, hwnd_, &origin, 1);
-  MemoryDc scene(dc, scene_.get());
-  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, scene.get(),
-         area.left + origin.x, area.top + origin.y, SRCCOPY);
-  // Beyond the scene (while a resize is under way) the button face shows.
-  RECT rest{sceneWidth_ - origin.x, area.top, area.right, area.bottom};
-  if (rest.left < rest.right) FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
-  RECT below{area.left, sceneHeight_ - origin.y, area.right, area.bottom};
-  if (below.top < below.bottom) FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
-}
-
 void TForm_anamen::Run() {
-  if (!hwnd_) return;
+  // The application window's button first, then the form, which takes the
+  // activation.
+  ShowWindow(applicationWindow_, SW_SHOWNA);
   ShowWindow(hwnd_, SW_SHOW);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -280,81 +38,11 @@ void TForm_anamen::Run() {
   }
 }
 
-bool TForm_anamen::PreviewKey(MSG& msg) {
-  if (!IsOurs(msg.hwnd)) return false;
-  const bool onBrowser = msg.hwnd == rb_chrome || msg.hwnd == rb_mozilla;
-  switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      auto key = static_cast<std::uint16_t>(msg.wParam);
-      Guarded([&] { logic_.FormKeyDown(key); });
-      if (key != 0 && onBrowser && !application_.Terminated()) Guarded([&] { logic_.rb_chromeKeyDown(key); });
-      if (key == 0 || application_.Terminated()) return true;
-      if (msg.message == WM_KEYDOWN && key == VK_TAB) {
-        MoveFocus(GetKeyState(VK_SHIFT) < 0);
-        return true;
-      }
-      if (msg.message == WM_KEYDOWN && onBrowser &&
-          (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN)) {
-        HWND other = msg.hwnd == rb_chrome ? rb_mozilla : rb_chrome;
-        CheckBrowser(other);
-        SetFocus(other);
-        return true;
-      }
-      msg.wParam = key;
-      return false;
-    }
-    case WM_CHAR:
-    case WM_SYSCHAR: {
-      const std::u16string unit(1, static_cast<char16_t>(msg.wParam));
-      const Text byte = Utf16ToCp1254(unit);
-      // A character outside the code page goes to the control untouched.
-      if (byte.size() != 1 || Cp1254ToUtf16(byte) != unit) return false;
-      char key = byte[0];
-      Guarded([&] { logic_.FormKeyPress(key); });
-      if (key == 0) return true;
-      if (key != byte[0]) msg.wParam = Cp1254ToUtf16(Text(1, key))[0];
-      return false;
-    }
-    default:
-      return false;
-  }
-}
-
-std::vector<HWND> TForm_anamen::TabOrder() const {
-  return {edit_kuladi, edit_sifre, chb_hatirla, ChromeChecked() ? rb_chrome : rb_mozilla};
-}
-
-void TForm_anamen::MoveFocus(bool backwards) {
-  const std::vector<HWND> order = TabOrder();
-  const auto at = std::find(order.begin(), order.end(), GetFocus());
-  size_t next;
-  if (at == order.end()) {
-    next = backwards ? order.size() - 1 : 0;
-  } else {
-    const size_t i = static_cast<size_t>(at - order.begin());
-    next = backwards ? (i + order.size() - 1) % order.size() : (i + 1) % order.size();
-  }
-  SetFocus(order[next]);
-  if (order[next] == edit_kuladi || order[next] == edit_sifre) SendMessageW(order[next], EM_SETSEL, 0, -1);
-}
-
-void TForm_anamen::CheckBrowser(HWND radio) {
-  for (HWND h : {rb_chrome, rb_mozilla}) {
-    SendMessageW(h, BM_SETCHECK, h == radio ? BST_CHECKED : BST_UNCHECKED, 0);
-    // Only the checked one is a tab stop.
-    const LONG style = GetWindowLongW(h, GWL_STYLE);
-    SetWindowLongW(h, GWL_STYLE, h == radio ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
-  }
-}
+// ---- Window procedures ------------------------------------------------------
 
 LRESULT CALLBACK TForm_anamen::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TForm_anamen*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  TForm_anamen* self = Attached<TForm_anamen>(hwnd, message, lParam);
+  if (message == WM_NCCREATE && self) self->hwnd_ = hwnd;
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -364,40 +52,36 @@ LRESULT CALLBACK TForm_anamen::WindowProc(HWND hwnd, UINT message, WPARAM wParam
   return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TForm_anamen::GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  TForm_anamen* self = OwnerOf(hwnd);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (self) self->PaintFromScene(hwnd, dc, ps.rcPaint);
-      EndPaint(hwnd, &ps);
-      return 0;
+// The application window carries the task bar button: activating it (from
+// the task bar) hands the activation on to the form or the box it shows.
+LRESULT CALLBACK TForm_anamen::ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  TForm_anamen* self = Attached<TForm_anamen>(hwnd, message, lParam);
+  if (self) {
+    switch (message) {
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+          HWND popup = GetLastActivePopup(hwnd);
+          if (popup && popup != hwnd && IsWindowVisible(popup)) SetActiveWindow(popup);
+        }
+        return 0;
+      case WM_CLOSE:  // the task bar button's Close
+        self->OnClose();
+        return 0;
+      case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->applicationWindow_ = nullptr;
+        break;
+      default:
+        break;
     }
-    case WM_LBUTTONDOWN:
-      if (self && hwnd == self->btn_giris) {
-        self->girisPressed_ = true;
-        SetCapture(hwnd);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (self && hwnd == self->btn_giris && self->girisPressed_) {
-        self->girisPressed_ = false;
-        ReleaseCapture();
-        RECT r;
-        GetClientRect(hwnd, &r);
-        const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (PtInRect(&r, p)) self->Guarded([&] { self->logic_.btn_girisClick(); });
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (self) self->girisPressed_ = false;
-      return 0;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
   }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm_anamen::GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+  if (!self) return message == WM_ERASEBKGND ? 1 : DefWindowProcW(hwnd, message, wParam, lParam);
+  return self->HandleGraphicMessage(hwnd, message, wParam, lParam);
 }
 
 // The radio buttons keep their accessible name as window text but draw no
@@ -415,76 +99,39 @@ LRESULT CALLBACK TForm_anamen::RadioProc(HWND hwnd, UINT message, WPARAM wParam,
 LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-        return 0;
-      }
-      // The focus goes back to the control that had it; the activation
-      // event of the window is raised once, at the first activation only.
-      if (!IsIconic(hwnd_)) SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : edit_kuladi);
-      if (!activated_) {
-        activated_ = true;
-        PostMessageW(hwnd_, kFirstActivation, 0, 0);
-      }
+      OnActivate(wParam);
       return 0;
     case kFirstActivation:
-      UpdateWindow(hwnd_);
-      Guarded([&] { logic_.FormActivate(); });
+      OnFirstActivation();
       return 0;
     case WM_SETFOCUS:
-      SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : edit_kuladi);
+      OnSetFocus();
       return 0;
-    case WM_COMMAND: {
-      HWND control = reinterpret_cast<HWND>(lParam);
-      if (HIWORD(wParam) == BN_CLICKED && control == chb_hatirla) {
-        Guarded([&] { SetRememberTicked(!RememberTicked()); });
-        return 0;
-      }
-      if (HIWORD(wParam) == BN_CLICKED && (control == rb_chrome || control == rb_mozilla)) {
-        CheckBrowser(control);
-        return 0;
-      }
+    case WM_COMMAND:
+      if (OnCommand(wParam, lParam)) return 0;
       break;
-    }
     case WM_CTLCOLORSTATIC: {
       HWND control = reinterpret_cast<HWND>(lParam);
-      if (control == chb_hatirla || control == rb_chrome || control == rb_mozilla) {
-        // Transparent: the picture behind the control shows through.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        return reinterpret_cast<LRESULT>(behind_[control == chb_hatirla ? 0 : control == rb_chrome ? 1 : 2].get());
-      }
+      if (control == chb_hatirla || control == rb_chrome || control == rb_mozilla)
+        return reinterpret_cast<LRESULT>(OnCtlColorStatic(reinterpret_cast<HDC>(wParam), control));
       break;
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      PaintFromScene(hwnd_, dc, ps.rcPaint);
-      EndPaint(hwnd_, &ps);
+    case WM_PAINT:
+      OnPaint(hwnd_);
       return 0;
-    }
     case WM_SIZE:
-      if (wParam != SIZE_MINIMIZED && Image1) {
-        // Only Image1 follows the client area; every other control stays put.
-        SetWindowPos(Image1, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        RenderScene();
-        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
-      }
+      OnSize(wParam, lParam);
       return 0;
     case WM_SETCURSOR:
-      if (busy_) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        return TRUE;
-      }
+      if (OnSetCursor()) return TRUE;
+      break;
+    case WM_SYSCOMMAND:
+      if (OnSysCommand(wParam)) return 0;
       break;
     case WM_CLOSE:
-      application_.Terminate();
+      OnClose();
       return 0;
     default:
       break;
@@ -492,28 +139,137 @@ LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-Text TForm_anamen::UserName() const {
-  const int n = GetWindowTextLengthW(edit_kuladi);
-  std::wstring text(n + 1, L'\0');
-  text.resize(GetWindowTextW(edit_kuladi, text.data(), n + 1));
-  return FromWide(text);
+LRESULT TForm_anamen::HandleGraphicMessage(HWND graphic, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      OnPaint(graphic);
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (graphic == btn_giris) OnGirisButtonDown();
+      return 0;
+    case WM_LBUTTONUP:
+      if (graphic == btn_giris) OnGirisButtonUp(lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      girisPressed_ = false;
+      return 0;
+    default:
+      return DefWindowProcW(graphic, message, wParam, lParam);
+  }
 }
+
+// ---- Handlers ---------------------------------------------------------------
+
+// The focus goes back to the control that had it; the portable handlers
+// decide whether this activation raises the activation event.
+void TForm_anamen::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+    return;
+  }
+  if (!IsIconic(hwnd_)) SetFocus(FocusTarget());
+  // Raised once the activation itself is over, so that the window is drawn
+  // before the first activation's work blocks it.
+  if (logic_->WindowActivated()) PostMessageW(hwnd_, kFirstActivation, 0, 0);
+}
+
+void TForm_anamen::OnFirstActivation() {
+  UpdateWindow(hwnd_);
+  Guarded([&] { logic_->FormActivate(); });
+}
+
+void TForm_anamen::OnSetFocus() { SetFocus(FocusTarget()); }
+
+bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
+  HWND control = reinterpret_cast<HWND>(lParam);
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  if (control == chb_hatirla) {
+    Guarded([&] { SetRememberTicked(!RememberTicked()); });
+    return true;
+  }
+  if (control == rb_chrome || control == rb_mozilla) {
+    CheckBrowser(control);
+    return true;
+  }
+  return false;
+}
+
+void TForm_anamen::OnPaint(HWND window) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  PaintFromScene(window, dc, ps.rcPaint);
+  EndPaint(window, &ps);
+}
+
+// Only Image1 follows the client area; every other control stays put.
+void TForm_anamen::OnSize(WPARAM wParam, LPARAM lParam) {
+  if (wParam == SIZE_MINIMIZED || !Image1) return;
+  SetWindowPos(Image1, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RenderScene();
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+bool TForm_anamen::OnSetCursor() {
+  if (!busy_) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return true;
+}
+
+// The form minimises with its application: the owned form goes with it and
+// comes back when the task bar button restores the application window.
+bool TForm_anamen::OnSysCommand(WPARAM wParam) {
+  if ((wParam & 0xFFF0) != SC_MINIMIZE || !applicationWindow_) return false;
+  ShowWindow(applicationWindow_, SW_MINIMIZE);
+  return true;
+}
+
+// Esc, the close box, Alt+F4: the program ends, nothing asked, nothing stored.
+void TForm_anamen::OnClose() { application_.Terminate(); }
+
+void TForm_anamen::OnGirisButtonDown() {
+  girisPressed_ = true;
+  SetCapture(btn_giris);
+}
+
+// A click: pressed and released over the button.
+void TForm_anamen::OnGirisButtonUp(LPARAM lParam) {
+  if (!girisPressed_) return;
+  girisPressed_ = false;
+  ReleaseCapture();
+  RECT r;
+  GetClientRect(btn_giris, &r);
+  const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (PtInRect(&r, p)) Guarded([&] { logic_->btn_girisClick(); });
+}
+
+// ---- The view the steps see ---------------------------------------------------
+
+namespace {
+
+Text TextOf(HWND edit) {
+  const int n = GetWindowTextLengthW(edit);
+  std::wstring text(n + 1, L'\0');
+  text.resize(GetWindowTextW(edit, text.data(), n + 1));
+  Text result = FromWide(text);
+  WipeText(text);
+  return result;
+}
+
+}  // namespace
+
+Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
-Text TForm_anamen::Password() const {
-  const int n = GetWindowTextLengthW(edit_sifre);
-  std::wstring text(n + 1, L'\0');
-  text.resize(GetWindowTextW(edit_sifre, text.data(), n + 1));
-  Text result = FromWide(text);
-  SecureZeroMemory(text.data(), text.size() * sizeof(wchar_t));
-  return result;
-}
+Text TForm_anamen::Password() const { return TextOf(edit_sifre); }
 
 void TForm_anamen::SetPassword(const Text& text) {
   std::wstring wide = ToWide(text);
   SetWindowTextW(edit_sifre, wide.c_str());
-  SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+  WipeText(wide);
 }
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -523,19 +279,11 @@ bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_
 void TForm_anamen::SetRememberTicked(bool ticked) {
   if (RememberTicked() == ticked) return;
   SendMessageW(chb_hatirla, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
-  logic_.chb_hatirlaClick();
+  logic_->chb_hatirlaClick();
 }
 
 bool TForm_anamen::ChromeChecked() const { return SendMessageW(rb_chrome, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 bool TForm_anamen::MozillaChecked() const { return SendMessageW(rb_mozilla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void TForm_anamen::FocusCheckedBrowser() {
-  HWND target = ChromeChecked() ? rb_chrome : rb_mozilla;
-  SetFocus(target);
-  lastFocus_ = target;
-}
-
-void TForm_anamen::PostTab() { PostMessageW(hwnd_, WM_KEYDOWN, VK_TAB, 0); }
 
 void TForm_anamen::Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 

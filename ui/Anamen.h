@@ -1,35 +1,47 @@
 #pragma once
-// The login window: the launcher's only window and its main window. It owns
-// its components and forwards its events to the portable handlers, each under
-// the general error display.
+// The login window Form_anamen: the launcher's only window and its main
+// window. It shows and forwards: its events go to the portable handlers
+// (TAnamenLogic), each under the general error display, and it carries out
+// the focus moves those rules decide. It is given everything it uses.
+//
+// Its rooms: AnamenLayout.cpp (classes, the windows and their controls),
+// AnamenScene.cpp (the painted pictures and labels), AnamenKeys.cpp (key
+// preview and focus), Anamen.cpp (window procedures, On... handlers, the view).
 #include <windows.h>
 
-#include <vector>
+#include <cstdint>
+#include <string>
 
-#include "shared/Context.h"
-#include "shared/Guard.h"
-#include "local/Scrambler.h"
-#include "platform/odbc/Odbc.h"
-#include "platform/win32/Win32Basics.h"
-#include "platform/win32/Win32Files.h"
-#include "platform/win32/Win32Shell.h"
-#include "platform/win32/WinHttpClient.h"
 #include "login/AnamenLogic.h"
-#include "ui/Accessibility.h"
-#include "ui/GdiObjects.h"
+#include "platform/Application.h"
+#include "platform/Handles.h"
+#include "platform/Messages.h"
+#include "shared/Guard.h"
 #include "shared/LoginView.h"
+#include "ui/Accessibility.h"
 #include "ui/Pictures.h"
+
+// A control's place at 96 dpi, relative to the client area.
+struct TPlace {
+  int left, top, width, height;
+};
 
 class TForm_anamen : public ILoginView {
  public:
-  TForm_anamen(HINSTANCE instance, Win32Application& application, Win32Messages& messages);
+  TForm_anamen(HINSTANCE instance, IApplication& application, IMessages& messages);
   ~TForm_anamen() override;
   TForm_anamen(const TForm_anamen&) = delete;
   TForm_anamen& operator=(const TForm_anamen&) = delete;
 
+  // Makes the application window, the form and its controls, then runs the
+  // creation handler (its failures go to the general error display). Throws
+  // PlatformError when a window class cannot be registered or a window made.
+  void Create(TAnamenLogic& logic);
+
   // Shows the window and dispatches its events until the program ends.
   void Run();
 
+  // What the steps see (ILoginView).
   Text UserName() const override;
   void SetUserName(const Text& text) override;
   Text Password() const override;
@@ -47,48 +59,68 @@ class TForm_anamen : public ILoginView {
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
+  // ---- Registration and layout (AnamenLayout.cpp)
   void RegisterClasses();
+  void CreateWindows();
   void CreateControls();
+  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const TPlace& place, int id,
+                   HFONT font);
   void LoadPictures();
+  HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
+  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+
+  // ---- The painted scene (AnamenScene.cpp)
+  void PaintScene(HDC dc);
   void RenderScene();
   void PaintFromScene(HWND window, HDC dc, const RECT& area);
-  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
-  HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
 
+  // ---- Keyboard and focus (AnamenKeys.cpp)
   // Key preview: the window's handlers see each key before the control does.
   // Returns true when the message is used up and must not be dispatched.
   bool PreviewKey(MSG& msg);
+  bool PreviewKeyDown(MSG& msg);
+  bool PreviewCharacter(MSG& msg);
   bool IsOurs(HWND hwnd) const { return hwnd == hwnd_ || (hwnd && IsChild(hwnd_, hwnd)); }
-  void MoveFocus(bool backwards);
+  TFocusable FocusableOf(HWND control) const;
+  HWND ControlOf(TFocusable focusable) const;
   void CheckBrowser(HWND radio);
-  std::vector<HWND> TabOrder() const;
+  HWND FocusTarget() const;
+
+  // ---- Window procedures and handlers (Anamen.cpp)
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleGraphicMessage(HWND graphic, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnActivate(WPARAM wParam);
+  void OnFirstActivation();
+  void OnSetFocus();
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+  HBRUSH OnCtlColorStatic(HDC dc, HWND control);
+  void OnPaint(HWND window);
+  void OnSize(WPARAM wParam, LPARAM lParam);
+  bool OnSetCursor();
+  bool OnSysCommand(WPARAM wParam);
+  void OnClose();
+  void OnGirisButtonDown();
+  void OnGirisButtonUp(LPARAM lParam);
 
   template <class Handler>
-  void Guarded(Handler&& handler) { RunGuarded(messages_, handler); }
+  void Guarded(Handler&& handler) {
+    RunGuarded(messages_, handler);
+  }
 
   HINSTANCE instance_;
-  HWND hwnd_ = nullptr;
-  Win32Application& application_;
-  Win32Messages& messages_;
+  IApplication& application_;
+  IMessages& messages_;
+  TAnamenLogic* logic_ = nullptr;
   ScreenReaders readers_;
 
-  // The components the window owns.
-  Win32Clock clock_;
-  Win32FileSystem files_;
-  Win32DataProtection protection_;
-  Win32MemoryProtection memory_;  // seals the connection text kept for a reconnect
-  Win32Shell shell_;
-  WinHttpClient wbcek;
-  OdbcConnection baglanti_data;
-  OdbcStoredProc proc_kontrol;
-
-  LauncherContext context_;
-  TAnamenLogic logic_;
+  // The application window: hidden from view, it carries the task bar
+  // button with the application title and owns the form.
+  HWND applicationWindow_ = nullptr;
+  HWND hwnd_ = nullptr;
 
   // Controls in their stacking order, bottom first.
   HWND Image1 = nullptr;
@@ -107,12 +139,9 @@ class TForm_anamen : public ILoginView {
   int dpi_ = 96;
   Font windowFont_, labelFont_, editFont_, checkFont_;
   Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
-  Bitmap scene_;  // everything that is not a control of its own, as painted
   Brush behind_[3];  // what lies behind chb_hatirla, rb_chrome and rb_mozilla
-  int sceneWidth_ = 0, sceneHeight_ = 0;
 
   HWND lastFocus_ = nullptr;
-  bool activated_ = false;
   bool busy_ = false;
   bool girisPressed_ = false;
   int rememberTag_ = 0;

@@ -1,6 +1,6 @@
 #include "ui/Pictures.h"
 
-#include "ui/GdiObjects.h"
+#include "platform/Handles.h"
 
 namespace {
 
@@ -25,25 +25,25 @@ class Pen96 {
   void Fill(int l, int t, int r, int b, COLORREF colour) const {
     Brush brush(CreateSolidBrush(colour));
     RECT rect{S(l), S(t), S(r), S(b)};
-    FillRect(dc_, &rect, brush.get());
+    FillRect(dc_, &rect, brush.Get());
   }
   // A rounded rectangle from (l, t) to (r, b) inclusive, filled, with an outline when given.
   void Rounded(int l, int t, int r, int b, int radius, COLORREF fill, COLORREF outline) const {
     Brush brush(CreateSolidBrush(fill));
-    GdiObject<HPEN> pen(CreatePen(PS_SOLID, S(1), outline));
-    Selected b1(dc_, brush.get()), p1(dc_, pen.get());
+    Pen pen(CreatePen(PS_SOLID, S(1), outline));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
     RoundRect(dc_, S(l), S(t), S(r + 1), S(b + 1), S(2 * radius), S(2 * radius));
   }
   void Ellipse(int l, int t, int r, int b, COLORREF colour) const {
     Brush brush(CreateSolidBrush(colour));
-    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-    Selected b1(dc_, brush.get()), p1(dc_, pen.get());
+    Pen pen(CreatePen(PS_SOLID, 1, colour));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
     ::Ellipse(dc_, S(l), S(t), S(r + 1), S(b + 1));
   }
   void Triangle(POINT a, POINT b, POINT c, COLORREF colour) const {
     Brush brush(CreateSolidBrush(colour));
-    GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-    Selected b1(dc_, brush.get()), p1(dc_, pen.get());
+    Pen pen(CreatePen(PS_SOLID, 1, colour));
+    ScopedSelectObject b1(dc_, brush.Get()), p1(dc_, pen.Get());
     const POINT points[3] = {{S(a.x), S(a.y)}, {S(b.x), S(b.y)}, {S(c.x), S(c.y)}};
     Polygon(dc_, points, 3);
   }
@@ -57,7 +57,7 @@ class Pen96 {
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpyW(lf.lfFaceName, L"Verdana");
     Font font(CreateFontIndirectW(&lf));
-    Selected f1(dc_, font.get());
+    ScopedSelectObject f1(dc_, font.Get());
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, colour);
     RECT rect{S(l), S(t), S(r), S(b)};
@@ -66,18 +66,6 @@ class Pen96 {
 
  private:
   // Selects an object for the life of the scope.
-  class Selected {
-   public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selected() { SelectObject(dc_, old_); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-   private:
-    HDC dc_;
-    HGDIOBJ old_;
-  };
-
   HDC dc_;
   int dpi_;
 };

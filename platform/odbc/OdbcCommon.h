@@ -10,11 +10,12 @@
 #include <string>
 
 #include "platform/Errors.h"
+#include "platform/Handles.h"
 #include "platform/odbc/Odbc.h"
 
 struct OdbcConnection::Handles {
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
+  OdbcEnvironment env;
+  OdbcDbc dbc;
   bool connected = false;
 };
 

@@ -17,13 +17,11 @@ void WipePlan(OdbcConnectPlan& plan) {
   plan.values.clear();
 }
 
+// The connection goes before its environment.
 void FreeHandles(OdbcConnection::Handles& h) {
-  if (h.dbc != SQL_NULL_HDBC) {
-    if (h.connected) SQLDisconnect(h.dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, h.dbc);
-  }
-  if (h.env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, h.env);
-  h = OdbcConnection::Handles{};
+  h.dbc.Reset();
+  h.env.Reset();
+  h.connected = false;
 }
 
 // The installed ODBC drivers, as the driver manager lists them.
@@ -75,21 +73,21 @@ void OdbcConnection::Connect(const std::u16string& connectionText) {
   OdbcConnectPlan plan;
   std::basic_string<SQLWCHAR> wide;
   try {
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.env), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, h.env.Out()), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
               "allocating the ODBC environment");
-    CheckOdbc(SQLSetEnvAttr(h.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-              SQL_HANDLE_ENV, h.env, "choosing ODBC 3");
+    CheckOdbc(SQLSetEnvAttr(h.env.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+              SQL_HANDLE_ENV, h.env.Get(), "choosing ODBC 3");
     // Fails with fixed words only, already masked against the text.
-    plan = ToOdbcConnectPlan(connectionText, [&h] { return InstalledDriverNames(h.env); });
+    plan = ToOdbcConnectPlan(connectionText, [&h] { return InstalledDriverNames(h.env.Get()); });
     wide = ToSqlWide(plan.text);
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env, &h.dbc), SQL_HANDLE_ENV, h.env,
+    CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env.Get(), h.dbc.Out()), SQL_HANDLE_ENV, h.env.Get(),
               "allocating the ODBC connection");
     const long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
-    SQLSetConnectAttrW(h.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+    SQLSetConnectAttrW(h.dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
     SQLSMALLINT outLength = 0;
-    CheckOdbc(SQLDriverConnectW(h.dbc, nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+    CheckOdbc(SQLDriverConnectW(h.dbc.Get(), nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
                                 &outLength, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, h.dbc, "opening the database connection");
+              SQL_HANDLE_DBC, h.dbc.Get(), "opening the database connection");
     h.connected = true;
   } catch (const DatabaseError& error) {
     WipeText(wide);
@@ -108,7 +106,7 @@ void OdbcConnection::NoteFailure(const DatabaseError& error) {
   Handles& h = *handles_;
   if (!h.connected || lost_) return;
   SQLUINTEGER dead = SQL_CD_FALSE;
-  if (SQLGetConnectAttrW(h.dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE)
+  if (SQLGetConnectAttrW(h.dbc.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS && dead == SQL_CD_TRUE)
     lost_ = true;
 }
 

@@ -10,28 +10,12 @@ namespace {
 // either passes them on or refuses them, the launcher never cuts them.
 constexpr SQLULEN kParamSize = 50;
 
-// A statement handle on the connection; freed with the object.
-class StatementHandle {
- public:
-  StatementHandle(SQLHDBC dbc, const char* what) {
-    CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_), SQL_HANDLE_DBC, dbc, what);
-  }
-  ~StatementHandle() {
-    if (handle_ != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
-  }
-  StatementHandle(StatementHandle&& other) noexcept : handle_(std::exchange(other.handle_, SQLHSTMT{})) {}
-  StatementHandle& operator=(StatementHandle&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  StatementHandle(const StatementHandle&) = delete;
-  StatementHandle& operator=(const StatementHandle&) = delete;
-
-  SQLHSTMT get() const { return handle_; }
-
- private:
-  SQLHSTMT handle_ = SQL_NULL_HSTMT;
-};
+// A new statement handle on the connection.
+OdbcStatement NewStatement(SQLHDBC dbc, const char* what) {
+  OdbcStatement statement;
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, statement.Out()), SQL_HANDLE_DBC, dbc, what);
+  return statement;
+}
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -67,7 +51,7 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const ch
 
 struct OdbcStoredProc::Run {
   Run(SQLHDBC dbc, std::size_t inputCount, const char* what)
-      : statement(dbc, what), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
+      : statement(NewStatement(dbc, what)), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
   // The widened password does not outlive the run.
   ~Run() {
     for (auto& input : inputs) WipeText(input);
@@ -75,7 +59,7 @@ struct OdbcStoredProc::Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  StatementHandle statement;
+  OdbcStatement statement;
   // The bound inputs live as long as the statement runs.
   std::vector<std::basic_string<SQLWCHAR>> inputs;
   std::vector<SQLLEN> indicators;
@@ -92,7 +76,10 @@ OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, s
       timeoutSeconds_(timeoutSeconds),
       inputs_(inputNames_.size()) {}
 
-OdbcStoredProc::~OdbcStoredProc() = default;
+OdbcStoredProc::~OdbcStoredProc() {
+  for (auto& input : inputs_)
+    if (input) WipeText(*input);
+}
 
 void OdbcStoredProc::Fail(const std::string& message) const { throw DatabaseError(name_ + ": " + message); }
 
@@ -107,6 +94,7 @@ void OdbcStoredProc::Close() { run_.reset(); }
 void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
   for (std::size_t i = 0; i < inputNames_.size(); ++i) {
     if (SameName(name, inputNames_[i])) {
+      if (inputs_[i]) WipeText(*inputs_[i]);  // a password's earlier copy
       inputs_[i] = value;
       return;
     }
@@ -129,9 +117,9 @@ void OdbcStoredProc::Execute() {
   // A data set left open by a failed run is replaced by the new run.
   run_.reset();
   const char* what = name_.c_str();
-  run_ = std::make_unique<Run>(handles.dbc, inputs_.size(), what);
+  run_ = std::make_unique<Run>(handles.dbc.Get(), inputs_.size(), what);
   Run& run = *run_;
-  const SQLHSTMT statement = run.statement.get();
+  const SQLHSTMT statement = run.statement.Get();
 
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (inputs_[i].has_value()) {

@@ -2,18 +2,6 @@
 
 #include <string>
 
-Text SystemErrorText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring words = n ? std::wstring(buffer, n) : L"";
-  if (buffer) LocalFree(buffer);
-  Text result = Trim(FromWide(words));
-  if (result.empty()) result = "System error " + std::to_string(code);
-  return result;
-}
-
 namespace {
 
 // The boxes are modal to the window that is active in this thread, if any.
@@ -59,4 +47,11 @@ bool Win32SingleInstance::AnotherCopyRuns() {
   // The handle is kept open on purpose: the mutex lives as long as the process.
   CreateMutexA(nullptr, FALSE, name_.c_str());
   return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* file) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryW((std::wstring(folder, length) + L"\\" + file).c_str());
 }

@@ -10,9 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
+#include "platform/win32/Win32Errors.h"
 
-// The system's own words for an error code, as FormatMessage gives them.
-Text SystemErrorText(DWORD code);
 
 class Win32Messages : public IMessages {
  public:
@@ -49,3 +48,8 @@ class Win32SingleInstance : public ISingleInstance {
  private:
   std::string name_;
 };
+
+// A DLL of the system folder, loaded at the first call that needs it rather
+// than at start; never from the program's own folder. Null when it cannot be
+// loaded (GetLastError tells why).
+HMODULE LoadSystemLibrary(const wchar_t* file);

@@ -1,71 +1,22 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "platform/Errors.h"
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "base/Wipe.h"
+#include "platform/Handles.h"
 #include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Files.h"
 
 namespace {
 
-// A file handle, closed once.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      if (Valid()) CloseHandle(handle_);
-      handle_ = other.handle_;
-      other.handle_ = INVALID_HANDLE_VALUE;
-    }
-    return *this;
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// The output buffer of a data-protection call: wiped, then LocalFree'd.
-class ProtectionOutput {
- public:
-  ProtectionOutput() = default;
-  ~ProtectionOutput() { Release(); }
-  ProtectionOutput(ProtectionOutput&& other) noexcept : blob_(other.blob_) { other.blob_ = {}; }
-  ProtectionOutput& operator=(ProtectionOutput&& other) noexcept {
-    if (this != &other) {
-      Release();
-      blob_ = other.blob_;
-      other.blob_ = {};
-    }
-    return *this;
-  }
-  ProtectionOutput(const ProtectionOutput&) = delete;
-  ProtectionOutput& operator=(const ProtectionOutput&) = delete;
-  DATA_BLOB* Out() { return &blob_; }
-  Text Bytes() const { return Text(reinterpret_cast<const char*>(blob_.pbData), blob_.cbData); }
-
- private:
-  void Release() {
-    if (blob_.pbData) {
-      SecureZeroMemory(blob_.pbData, blob_.cbData);
-      LocalFree(blob_.pbData);
-    }
-    blob_ = {};
-  }
-  DATA_BLOB blob_{};
-};
-
 DWORD Attributes(const Text& path) { return GetFileAttributesW(ToWide(path).c_str()); }
 
 PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
-  return PlatformError(Text(what) + " \"" + path + "\". " + SystemErrorText(code), api, code);
+  return Win32Error(api, code, Text(what) + " \"" + path + "\"");
 }
 
 DATA_BLOB InputBlob(const Text& bytes) {
@@ -93,30 +44,37 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
 
 bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(ToWide(path).c_str()) != FALSE; }
 
+// The content may be a secret: room for the whole file is taken at once, so
+// that no grown copy is left behind, and a failure wipes what was read.
 Text Win32FileSystem::ReadFile(const Text& path) {
   FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) throw FileError("Cannot open file", path, "CreateFileW", GetLastError());
+  if (!file) throw FileError("Cannot open file", path, "CreateFileW", GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size)) throw FileError("Cannot read file", path, "GetFileSizeEx", GetLastError());
   Text content;
+  TextWiper wipeOnFailure(content);
   char chunk[4096];
+  content.reserve(static_cast<std::size_t>(std::min<unsigned long long>(size.QuadPart, SIZE_MAX)) + 1);
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr)) {
       const DWORD code = GetLastError();
-      SecureZeroMemory(chunk, sizeof chunk);
+      WipeBytes(chunk, sizeof chunk);
       throw FileError("Cannot read file", path, "ReadFile", code);
     }
     if (got == 0) break;
-    content.append(chunk, got);
+    AppendWiping(content, chunk, got);
   }
-  SecureZeroMemory(chunk, sizeof chunk);
-  return content;
+  WipeBytes(chunk, sizeof chunk);
+  Text whole = std::move(content);
+  return whole;
 }
 
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) throw FileError("Cannot create file", path, "CreateFileW", GetLastError());
+  if (!file) throw FileError("Cannot create file", path, "CreateFileW", GetLastError());
   std::size_t done = 0;
   while (done < content.size()) {
     DWORD wrote = 0;
@@ -128,36 +86,54 @@ void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   }
 }
 
+namespace {
+
+// crypt32 (and the bcrypt it brings) is loaded at its first use, from the
+// system folder only: a start without a remember-me file or a password
+// needs none of it.
+template <class Function>
+Function CryptFunction(const char* name) {
+  static const HMODULE module = LoadSystemLibrary(L"crypt32.dll");
+  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  if (!function) throw LastWin32Error(name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+}  // namespace
+
 Text Win32DataProtection::Protect(const Text& plain) {
   DATA_BLOB in = InputBlob(plain);
   ProtectionOutput out;
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
-    const DWORD code = GetLastError();
-    throw PlatformError(SystemErrorText(code), "CryptProtectData", code);
+  static const auto call = CryptFunction<decltype(&CryptProtectData)>("CryptProtectData");
+  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+    throw LastWin32Error("CryptProtectData");
   }
-  return out.Bytes();
+  return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
 }
 
 std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
   DATA_BLOB in = InputBlob(content);
   ProtectionOutput out;
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+  static const auto call = CryptFunction<decltype(&CryptUnprotectData)>("CryptUnprotectData");
+  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
     return std::nullopt;
   }
-  return out.Bytes();
+  return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
 }
 
 std::size_t Win32MemoryProtection::BlockSize() const { return CRYPTPROTECTMEMORY_BLOCK_SIZE; }
 
 void Win32MemoryProtection::Seal(unsigned char* data, std::size_t size) {
-  if (!CryptProtectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+  static const auto call = CryptFunction<decltype(&CryptProtectMemory)>("CryptProtectMemory");
+  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
     const DWORD code = GetLastError();
     throw PlatformError(SystemErrorText(code), "CryptProtectMemory", code);
   }
 }
 
 void Win32MemoryProtection::Unseal(unsigned char* data, std::size_t size) {
-  if (!CryptUnprotectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+  static const auto call = CryptFunction<decltype(&CryptUnprotectMemory)>("CryptUnprotectMemory");
+  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
     const DWORD code = GetLastError();
     throw PlatformError(SystemErrorText(code), "CryptUnprotectMemory", code);
   }

@@ -71,18 +71,28 @@ def worker_index():
     return int(name[2:]) if name.startswith("gw") and name[2:].isdigit() else 0
 
 
-def built_exe():
-    """The launcher this worker runs: the test build's exe, or the worker's own
-    copy (the same program, its service on a port of its own)."""
-    if os.environ.get("TOVIRA_TEST_EXE"):
+def built_exe(https=False):
+    """The launcher this worker runs: the test build's exe (or its HTTPS
+    build's), or the worker's own copy of it (the same program, its service
+    on a port of its own)."""
+    if os.environ.get("TOVIRA_TEST_EXE") and not https:
         return Path(os.environ["TOVIRA_TEST_EXE"])
     n = worker_index()
     build = ROOT / "build/win32-test"
-    exe = build / "ToviraB2b.exe" if n == 0 else build / "workers" / str(n) / "ToviraB2b.exe"
+    first, copies = (build / "https", build / "https-workers") if https else (build, build / "workers")
+    exe = first / "ToviraB2b.exe" if n == 0 else copies / str(n) / "ToviraB2b.exe"
     if n and not exe.is_file():
         raise HarnessError(f"worker {n} has no copy of the launcher ({exe}): build with "
                            f"TOVIRA_TEST_WORKERS={n + 1} or more, or run fewer workers")
     return exe
+
+
+def built_settings(https=False):
+    """The settings file of the exe `built_exe(https)` gives: build/test-settings.ini
+    (or -https.ini), or the worker's own build/test-settings[-https]-<n>.ini."""
+    n = worker_index()
+    name = "test-settings" + ("-https" if https else "") + (f"-{n}" if n else "") + ".ini"
+    return ROOT / "build" / name
 
 
 class PsqlError(subprocess.CalledProcessError):
@@ -263,10 +273,10 @@ class WineSession:
         subprocess.run(["xmodmap", "-"], env=env, input="\n".join(lines).encode(), check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
-    def _run(self, cmd, timeout, cwd=None):
+    def _run(self, cmd, timeout, cwd=None, input=None):
         with open(self.logs / "wine-stderr.log", "ab") as err:
             return subprocess.run(cmd, env=self.env, stdout=subprocess.PIPE, stderr=err, timeout=timeout,
-                                  cwd=cwd).stdout
+                                  cwd=cwd, input=input).stdout
 
     # Paths and settings ------------------------------------------------
     def host_path(self, windows_path):
@@ -284,9 +294,10 @@ class WineSession:
         self.dpi = dpi
 
     # Windows-side tools ------------------------------------------------
-    def run_tool(self, name, *args, timeout=30):
-        """Runs a tests/wine program to its end and returns its standard output."""
-        return self._run(["wine", str(self.host_path(r"C:\Tools") / name), *args], timeout=timeout)
+    def run_tool(self, name, *args, timeout=30, input=None):
+        """Runs a tests/wine program to its end and returns its standard output
+        (`input`: bytes for its standard input)."""
+        return self._run(["wine", str(self.host_path(r"C:\Tools") / name), *args], timeout=timeout, input=input)
 
     def start_tool(self, name, *args):
         """Starts a tests/wine program and returns its Popen (standard output piped)."""
@@ -417,14 +428,15 @@ class Launcher:
         self.proc = None
         self.stderr_path = None
 
-    def start(self, extra_files=None, clean=True):
-        """Starts the exe. extra_files: {name beside the exe: host source path}."""
+    def start(self, extra_files=None, clean=True, exe=None):
+        """Starts the exe (`exe`: another build of it, placed under the same
+        name). extra_files: {name beside the exe: host source path}."""
         s = self.session
         if clean:
             shutil.rmtree(s.host_path(r"C:\ToviraB2B"), ignore_errors=True)
         folder = s.host_path(LAUNCHER_DIR)
         folder.mkdir(parents=True, exist_ok=True)
-        _place(s.exe, folder / EXE_NAME)
+        _place(exe or s.exe, folder / EXE_NAME)
         for name, source in (extra_files or {}).items():
             _place(source, folder / name)
         self.stderr_path = s.logs / f"launcher-{time.monotonic_ns()}.stderr"
@@ -433,10 +445,10 @@ class Launcher:
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         return self
 
-    def start_ready(self, clean=True, extra_files=None):
+    def start_ready(self, clean=True, extra_files=None, exe=None):
         """Starts the exe and waits until the first activation's work is done:
         the handshake runs inside it, and the window answers again after it."""
-        self.start(extra_files=extra_files, clean=clean)
+        self.start(extra_files=extra_files, clean=clean, exe=exe)
         self.wait_for_window(CAPTION)
         wait_until(lambda: self.main_window() and not self.boxes(), 30, what="the window to be ready")
         return self
@@ -494,6 +506,16 @@ class Launcher:
             if c["id"] == control_id:
                 return c
         raise HarnessError(f"no control with id {control_id}")
+
+    def text_is(self, control_id, text, window=None):
+        """True when a control holds exactly `text`. The read-back shows a
+        password box's text masked; it is compared inside the read-back tool,
+        so the password appears in no output."""
+        c = self.control(control_id, window)
+        if not c.get("masked"):
+            return c["text"] == text
+        out = self.session.run_tool("readback.exe", "--same-text", c["hwnd"], input=text.encode("utf-8"))
+        return out.strip() == b"true"
 
     def focused(self, window=None):
         """The control that has the focus in the launcher's thread, or None."""

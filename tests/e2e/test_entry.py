@@ -3,9 +3,11 @@ import subprocess
 
 import pytest
 
-from harness import CAPTION, wait_until
+from config_service import Reply
+from harness import CAPTION, CONTROL_IDS, wait_until
 
 REFUSAL = "Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."
+NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 
 
 def test_the_exe_is_a_32_bit_gui_program(session):
@@ -59,3 +61,46 @@ def test_an_event_named_like_the_mutex_does_not_stop_the_launcher(session, servi
     finally:
         stop.touch()
         holder.wait(30)
+
+
+def test_second_copy_is_refused_while_the_first_shows_a_message(service, launcher):
+    first = launcher.start_ready()
+    first.click(first.control(CONTROL_IDS["BTN_GIRIS"]))
+    message = first.wait_for_box("Tovira B2b")
+    assert message["box_text"] == NO_USER_NAME
+
+    second = launcher.new().start(clean=False)
+    box = second.wait_for_box("Dikkat..!!")
+    assert box["box_text"] == REFUSAL
+    second.press_ok(box)
+    assert second.wait_exit(20) == 0
+
+    # The first copy's message is still up, and after it the window goes on.
+    assert [(b["hwnd"], b["box_text"]) for b in first.boxes()] == [(message["hwnd"], NO_USER_NAME)]
+    first.press_ok(message)
+    wait_until(lambda: (w := first.main_window()) and w["responding"], 10, what="the first window to answer")
+    first.key("Escape")
+    assert first.wait_exit(20) == 0
+
+
+def test_second_copy_is_refused_while_the_first_waits_on_a_silent_service(service, launcher):
+    service.replies["version"] = Reply(hang=True)
+    service.replies["connection"] = Reply(hang=True)
+    first = launcher.start()
+    pid = first.wait_for_window(CAPTION)["pid"]
+    wait_until(lambda: service.requests_for("version"), 20, what="the first copy's request")
+
+    second = launcher.new().start(clean=False)
+    box = second.wait_for_box("Dikkat..!!")
+    assert box["box_text"] == REFUSAL
+    # The first copy is still blocked in its request, with no box of its own.
+    assert not [b for b in first.boxes() if b["pid"] == pid] and first.is_running()
+    assert not first.main_window()["responding"]
+    second.press_ok(box)
+    assert second.wait_exit(20) == 0
+
+    # The first copy's own road goes on to its end: the time limits, its warning.
+    warning = first.wait_for_box("Dikkat...!!!", timeout=40)
+    assert warning["box_text"] == "İnternet Bağlantı Hatası.1"
+    first.press_ok(warning)
+    assert first.wait_exit(20) == 0

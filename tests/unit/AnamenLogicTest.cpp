@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/World.h"
 #include "login/AnamenLogic.h"
+#include "tests/doubles/World.h"
 
 namespace {
 
@@ -98,6 +98,15 @@ TEST(FormActivate, EveryActivationDrawsANumberAndRunsTheFocusRule) {
   }
 }
 
+TEST(WindowActivated, OnlyTheFirstActivationRaisesTheEvent) {
+  World w;
+  TAnamenLogic logic(w.ctx);
+  EXPECT_TRUE(logic.WindowActivated());
+  EXPECT_FALSE(logic.WindowActivated()) << "after a message window";
+  EXPECT_FALSE(logic.WindowActivated()) << "after a switch to another program and back";
+  EXPECT_TRUE(w.journal.empty()) << "the decision runs no step";
+}
+
 // Which of the three plain addresses each request went to, in order.
 std::vector<Text> PlainAddresses(const World& w) {
   std::vector<Text> out;
@@ -171,7 +180,7 @@ TEST(FormActivate, TheFirstActivationMarksTheTagThenChecksThenShakesHandsOnlyOnc
 
 // ---- Keyboard -------------------------------------------------------------
 
-constexpr std::uint16_t kVkTab = 9, kVkSpace = 32, kVkDown = 40, kVkA = 65, kVkF4 = 115;
+constexpr std::uint16_t kVkSpace = 32, kVkA = 65, kVkF4 = 115;
 
 TEST(FormKeyDown, EscClosesTheWindowAndNothingElseDoesAnything) {
   const struct {
@@ -232,6 +241,56 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
     logic.rb_chromeKeyDown(key);
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(w.journal, c.journal);
+  }
+}
+
+// ---- Focus moves -----------------------------------------------------------
+
+TEST(FocusMoveFor, TabGoesRoundTheOrderWithOnlyTheCheckedBrowser) {
+  using F = TFocusable;
+  const struct {
+    const char* name;
+    F from;
+    bool shift, posted, chrome;
+    F to;
+  } cases[] = {
+      {"user name to password", F::edit_kuladi, false, false, true, F::edit_sifre},
+      {"password to check box", F::edit_sifre, false, false, true, F::chb_hatirla},
+      {"check box to Chrome when checked", F::chb_hatirla, false, false, true, F::rb_chrome},
+      {"check box to Firefox when checked", F::chb_hatirla, false, false, false, F::rb_mozilla},
+      {"Chrome back to the user name", F::rb_chrome, false, false, true, F::edit_kuladi},
+      {"Firefox back to the user name", F::rb_mozilla, false, false, false, F::edit_kuladi},
+      {"the unchecked browser is outside the order", F::rb_mozilla, false, false, true, F::edit_kuladi},
+      {"from nowhere to the first", F::Other, false, false, true, F::edit_kuladi},
+      {"Shift+Tab from the user name to the checked browser", F::edit_kuladi, true, false, false, F::rb_mozilla},
+      {"Shift+Tab from Chrome to the check box", F::rb_chrome, true, false, true, F::chb_hatirla},
+      {"Shift+Tab from the password to the user name", F::edit_sifre, true, false, true, F::edit_kuladi},
+      {"Shift+Tab from nowhere to the last", F::Other, true, false, true, F::rb_chrome},
+      {"Enter's Tab goes forwards with Shift held", F::edit_sifre, true, true, true, F::chb_hatirla},
+      {"Enter's Tab from the browser to the user name", F::rb_chrome, true, true, true, F::edit_kuladi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FocusMoveFor(kVkTab, c.shift, c.posted, c.from, c.chrome), (TFocusMove{c.to, false}));
+  }
+}
+
+TEST(FocusMoveFor, ArrowsOnABrowserChoiceCheckTheOtherAndNothingElseMoves) {
+  using F = TFocusable;
+  for (const std::uint16_t arrow : {kVkLeft, kVkUp, kVkRight, kVkDown}) {
+    SCOPED_TRACE(arrow);
+    for (const bool chrome : {true, false}) {
+      EXPECT_EQ(FocusMoveFor(arrow, false, false, F::rb_chrome, chrome), (TFocusMove{F::rb_mozilla, true}));
+      EXPECT_EQ(FocusMoveFor(arrow, true, false, F::rb_mozilla, chrome), (TFocusMove{F::rb_chrome, true}));
+    }
+    for (const F elsewhere : {F::edit_kuladi, F::edit_sifre, F::chb_hatirla, F::Other}) {
+      EXPECT_EQ(FocusMoveFor(arrow, false, false, elsewhere, true), std::nullopt);
+    }
+  }
+  for (const std::uint16_t key : {kVkReturn, kVkEscape, kVkSpace, kVkA, kVkF4}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(FocusMoveFor(key, false, false, F::rb_chrome, true), std::nullopt);
+    EXPECT_EQ(FocusMoveFor(key, true, false, F::edit_kuladi, true), std::nullopt);
   }
 }
 

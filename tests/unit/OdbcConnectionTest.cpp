@@ -44,7 +44,7 @@ TEST(OdbcConnection, OpensAndStaysOpen) {
   EXPECT_TRUE(connection.Native().connected);
   SQLWCHAR name[64] = {};
   SQLSMALLINT bytes = 0;
-  ASSERT_EQ(SQLGetInfoW(connection.Native().dbc, SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_SUCCESS);
+  ASSERT_EQ(SQLGetInfoW(connection.Native().dbc.Get(), SQL_DBMS_NAME, name, sizeof(name), &bytes), SQL_SUCCESS);
   EXPECT_EQ(Utf16ToCp1254(FromSqlWide(name, bytes / sizeof(SQLWCHAR))), "PostgreSQL");
   EXPECT_THROW(connection.Open(ConnectionText(*server, server->port, "")), DatabaseError);
   EXPECT_TRUE(connection.IsOpen()) << "a second open leaves the first connection alone";

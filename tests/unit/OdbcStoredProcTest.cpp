@@ -88,12 +88,12 @@ class OdbcStoredProcTest : public ::testing::Test {
                              ";Database=" + db + ";Uid=" + user + ";";
     connection_.Open(Cp1254ToUtf16(text));
     schema_ = "signin_test_" + std::to_string(getpid());
-    Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
-    Exec(connection_.Native().dbc, WithSchema(kSchemaSql, schema_));
+    Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE; CREATE SCHEMA " + schema_);
+    Exec(connection_.Native().dbc.Get(), WithSchema(kSchemaSql, schema_));
   }
 
   void TearDown() override {
-    if (!schema_.empty()) Exec(connection_.Native().dbc, "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+    if (!schema_.empty()) Exec(connection_.Native().dbc.Get(), "DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
   }
 
   // The procedure of this test's schema, with the sign-in's two inputs.
@@ -235,10 +235,11 @@ TEST_F(OdbcStoredProcTest, ALostConnectionIsNoticedAndReopened) {
   fakes::FakeMemoryProtection memory;
   OdbcConnection other(memory);
   other.Open(Cp1254ToUtf16(text));
-  const std::string pid = Scalar(connection_.Native().dbc, "SELECT pg_backend_pid()");
-  Exec(other.Native().dbc, "SELECT pg_terminate_backend(" + pid + ")");
+  const std::string pid = Scalar(connection_.Native().dbc.Get(), "SELECT pg_backend_pid()");
+  Exec(other.Native().dbc.Get(), "SELECT pg_terminate_backend(" + pid + ")");
   EXPECT_THROW(Run(proc, Text("ok"), Text("pw")), DatabaseError);
   EXPECT_TRUE(connection_.IsLost());
+  proc.Close();  // as the sign-in does: the data set on the old connection first
   connection_.Reopen();
   EXPECT_FALSE(connection_.IsLost());
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));

@@ -3,12 +3,24 @@
 // first), texts, places, states, the focus, and the icon of message boxes.
 //
 //   readback.exe [--exe NAME] [--hidden]   walk the windows (default: all visible
-//                                          top-level windows of other processes)
+//                                          top-level windows of other processes),
+//                                          with the screen's size and button-face colour
 //   readback.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
 //   readback.exe --pid-of NAME              print the process ids running NAME
+//   readback.exe --close HWND               what the close box does: WM_SYSCOMMAND SC_CLOSE
+//   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
+//   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
+//                                           into a control (WM_PASTE), as a user's Ctrl+V would
+//   readback.exe --same-text HWND           "true" when the control's text equals the
+//                                          UTF-8 text on standard input, else "false"
+//
+// A password box's text is never printed: its mask character stands for each
+// of its characters, so that a window printed by a failing test shows no
+// password; --same-text compares it without showing it.
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -213,6 +225,39 @@ struct Walk {
   std::string out;
 };
 
+// The character a password box shows for each of its own; 0 for other controls.
+wchar_t PasswordMask(HWND c, const std::wstring& cls) {
+  if (_wcsicmp(cls.c_str(), L"Edit") != 0) return 0;
+  const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
+  if (ch) return ch;
+  return (GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD) ? L'*' : 0;
+}
+
+// What a control's text shows on the screen.
+std::wstring ShownText(HWND c, const std::wstring& cls) {
+  const std::wstring text = TextOf(c);
+  const wchar_t mask = PasswordMask(c, cls);
+  return mask ? std::wstring(text.size(), mask) : text;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// Compares a control's text with the one on standard input.
+int SameText(HWND c) {
+  std::string expected;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) expected.append(buf, n);
+  const bool same = TextOf(c) == FromUtf8(expected);
+  std::printf("%s\n", g_unanswered ? "unanswered" : same ? "true" : "false");
+  return 0;
+}
+
 void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   RECT wr;
   GetWindowRect(c, &wr);
@@ -223,7 +268,7 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   const LONG exStyle = GetWindowLongW(c, GWL_EXSTYLE);
   const std::wstring cls = ClassOf(c);
   std::string o = "{\"hwnd\":" + Hex(c) + ",\"z\":" + Num(z) + ",\"class\":" + Json(cls) +
-                  ",\"text\":" + Json(TextOf(c)) + ",\"id\":" + Num(GetDlgCtrlID(c)) + ",\"rect\":" + Rect(wr) +
+                  ",\"text\":" + Json(ShownText(c, cls)) + ",\"id\":" + Num(GetDlgCtrlID(c)) + ",\"rect\":" + Rect(wr) +
                   ",\"screen\":" + Rect(sr) + ",\"style\":" + Num(static_cast<unsigned long>(style)) +
                   ",\"exstyle\":" + Num(static_cast<unsigned long>(exStyle)) +
                   ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") +
@@ -234,6 +279,8 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
     const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
     o += ",\"password_char\":" + Json(ch ? std::wstring(1, ch) : std::wstring());
+    o += std::string(",\"masked\":") + (PasswordMask(c, cls) ? "true" : "false");
+    o += ",\"limit\":" + Num(static_cast<unsigned long>(Ask(c, EM_GETLIMITTEXT)));
   }
   if (_wcsicmp(cls.c_str(), L"Static") == 0) o += ",\"static_type\":" + Num(style & SS_TYPEMASK);
   LOGFONTW lf{};
@@ -331,6 +378,36 @@ int wmain(int argc, wchar_t** argv) {
       if (!IsWindow(button)) return 2;
       PostMessageW(button, BM_CLICK, 0, 0);
       return 0;
+    } else if (a == L"--same-text" && i + 1 < argc) {
+      HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(control)) return 2;
+      return SameText(control);
+    } else if (a == L"--close" && i + 1 < argc) {
+      HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(window)) return 2;
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    } else if (a == L"--resize" && i + 3 < argc) {
+      HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      const int w = _wtoi(argv[++i]), h = _wtoi(argv[++i]);
+      if (!IsWindow(window)) return 2;
+      return SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+    } else if (a == L"--paste" && i + 2 < argc) {
+      HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      const size_t count = wcstoul(argv[++i], nullptr, 10);
+      if (!IsWindow(control)) return 2;
+      HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, (count + 1) * sizeof(wchar_t));
+      auto* units = static_cast<wchar_t*>(GlobalLock(text));
+      std::fill(units, units + count, L'a');
+      units[count] = L'\0';
+      GlobalUnlock(text);
+      if (!OpenClipboard(nullptr)) return 1;
+      EmptyClipboard();
+      const bool placed = SetClipboardData(CF_UNICODETEXT, text) != nullptr;
+      CloseClipboard();
+      if (!placed) return 1;
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) ? 0 : 1;
     } else if (a == L"--pid-of" && i + 1 < argc) {
       HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
       PROCESSENTRY32W pe{};
@@ -352,7 +429,12 @@ int wmain(int argc, wchar_t** argv) {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   Walk walk;
-  walk.out = "{\"dpi\":" + Num(dpi) + ",\"windows\":[";
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  char faceText[16];
+  std::snprintf(faceText, sizeof faceText, "\"#%02X%02X%02X\"", GetRValue(face), GetGValue(face), GetBValue(face));
+  walk.out = "{\"dpi\":" + Num(dpi) + ",\"button_face\":" + faceText + ",\"screen\":{\"w\":" +
+             Num(GetSystemMetrics(SM_CXSCREEN)) + ",\"h\":" + Num(GetSystemMetrics(SM_CYSCREEN)) +
+             "},\"windows\":[";
   bool first = true;
   for (HWND h : filter.found) {
     if (!first) walk.out += ",";

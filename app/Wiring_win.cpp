@@ -1,0 +1,39 @@
+#include "app/Wiring.h"
+
+#include "backoffice/SignIn.h"
+#include "local/Scrambler.h"
+#include "login/AnamenLogic.h"
+#include "platform/odbc/Odbc.h"
+#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Shell.h"
+#include "platform/win32/WinHttpClient.h"
+#include "shared/Context.h"
+#include "shared/Degerler.h"
+#include "shared/Guard.h"
+#include "shared/LauncherState.h"
+#include "ui/Anamen.h"
+
+int RunLauncher(HINSTANCE instance, IMessages& messages) {
+  Win32Application application;
+  Win32Clock clock;
+  Win32FileSystem files;
+  Win32DataProtection protection;
+  Win32MemoryProtection memory;  // seals the connection text kept for a reconnect
+  Win32Shell shell;
+
+  // The window's components, freed at exit in the reverse order.
+  WinHttpClient wbcek(HttpLimits);
+  OdbcConnection baglanti_data(memory);
+  OdbcStoredProc proc_kontrol(baglanti_data, Degerler.SignInProcedure, {kUserNameInput, kPasswordInput},
+                              "proc_kontrol", DatabaseLimits.SignInTimeoutSeconds);
+
+  TForm_anamen Form_anamen(instance, application, messages);
+  LauncherContext context{Degerler, LauncherState, Form_anamen,   messages,      application,
+                          clock,    ProcessRandom(), files,       protection,    wbcek,
+                          baglanti_data, proc_kontrol, shell};
+  TAnamenLogic logic(context);
+  if (!RunGuarded(messages, [&] { Form_anamen.Create(logic); })) return 1;
+  Form_anamen.Run();
+  return 0;
+}

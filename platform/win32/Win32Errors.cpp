@@ -1,0 +1,41 @@
+#include "platform/win32/Win32Errors.h"
+
+#include <cstdio>
+#include <string>
+
+Text SystemErrorText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring words = n ? std::wstring(buffer, n) : L"";
+  if (buffer) LocalFree(buffer);
+  Text result = Trim(FromWide(words));
+  if (result.empty()) result = "System error " + std::to_string(code);
+  return result;
+}
+
+namespace {
+
+PlatformError Compose(const char* api, unsigned long code, const Text& codeText, const Text& what) {
+  Text message = what.empty() ? Text() : what + ". ";
+  message += SystemErrorText(code) + " [" + api + " " + codeText + "]";
+  return PlatformError(message, api, code);
+}
+
+}  // namespace
+
+PlatformError Win32Error(const char* api, DWORD code, const Text& what) {
+  return Compose(api, code, std::to_string(code), what);
+}
+
+PlatformError LastWin32Error(const char* api, const Text& what) {
+  const DWORD code = GetLastError();
+  return Win32Error(api, code, what);
+}
+
+PlatformError HresultError(const char* api, HRESULT result, const Text& what) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(result));
+  return Compose(api, static_cast<unsigned long>(result), hex, what);
+}

@@ -1,0 +1,98 @@
+// The login window's keyboard and focus: key preview in front of the
+// controls, and the focus moves that the portable rules decide.
+#include <string>
+
+#include "ui/Anamen.h"
+
+bool TForm_anamen::PreviewKey(MSG& msg) {
+  if (!IsOurs(msg.hwnd)) return false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      return PreviewKeyDown(msg);
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      return PreviewCharacter(msg);
+    default:
+      return false;
+  }
+}
+
+// FormKeyDown, then the browser choice's own handler, then what the key does
+// to the focus. A Tab posted by Enter carries no key data (lParam 0): it goes
+// to the next tab stop whatever modifier is held.
+bool TForm_anamen::PreviewKeyDown(MSG& msg) {
+  const bool onBrowser = msg.hwnd == rb_chrome || msg.hwnd == rb_mozilla;
+  auto key = static_cast<std::uint16_t>(msg.wParam);
+  Guarded([&] { logic_->FormKeyDown(key); });
+  if (key != 0 && onBrowser && !application_.Terminated()) Guarded([&] { logic_->rb_chromeKeyDown(key); });
+  if (key == 0 || application_.Terminated()) return true;
+  if (msg.message == WM_KEYDOWN) {
+    const bool posted = key == VK_TAB && msg.hwnd == hwnd_ && msg.lParam == 0;
+    const auto move = FocusMoveFor(key, GetKeyState(VK_SHIFT) < 0, posted, FocusableOf(GetFocus()), ChromeChecked());
+    if (move) {
+      HWND target = ControlOf(move->to);
+      if (move->checkBrowser) CheckBrowser(target);
+      SetFocus(target);
+      if (target == edit_kuladi || target == edit_sifre) SendMessageW(target, EM_SETSEL, 0, -1);
+      return true;
+    }
+  }
+  msg.wParam = key;
+  return false;
+}
+
+// FormKeyPress sees the character in the code page; one it sets to 0 never
+// reaches the control.
+bool TForm_anamen::PreviewCharacter(MSG& msg) {
+  const std::u16string unit(1, static_cast<char16_t>(msg.wParam));
+  const Text byte = Utf16ToCp1254(unit);
+  // A character outside the code page goes to the control untouched.
+  if (byte.size() != 1 || Cp1254ToUtf16(byte) != unit) return false;
+  char key = byte[0];
+  Guarded([&] { logic_->FormKeyPress(key); });
+  if (key == 0) return true;
+  if (key != byte[0]) msg.wParam = Cp1254ToUtf16(Text(1, key))[0];
+  return false;
+}
+
+TFocusable TForm_anamen::FocusableOf(HWND control) const {
+  if (control == edit_kuladi) return TFocusable::edit_kuladi;
+  if (control == edit_sifre) return TFocusable::edit_sifre;
+  if (control == chb_hatirla) return TFocusable::chb_hatirla;
+  if (control == rb_chrome) return TFocusable::rb_chrome;
+  if (control == rb_mozilla) return TFocusable::rb_mozilla;
+  return TFocusable::Other;
+}
+
+HWND TForm_anamen::ControlOf(TFocusable focusable) const {
+  switch (focusable) {
+    case TFocusable::edit_kuladi: return edit_kuladi;
+    case TFocusable::edit_sifre: return edit_sifre;
+    case TFocusable::chb_hatirla: return chb_hatirla;
+    case TFocusable::rb_chrome: return rb_chrome;
+    case TFocusable::rb_mozilla: return rb_mozilla;
+    case TFocusable::Other: break;
+  }
+  return hwnd_;
+}
+
+void TForm_anamen::CheckBrowser(HWND radio) {
+  for (HWND h : {rb_chrome, rb_mozilla}) {
+    SendMessageW(h, BM_SETCHECK, h == radio ? BST_CHECKED : BST_UNCHECKED, 0);
+    // Only the checked one is a tab stop.
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    SetWindowLongW(h, GWL_STYLE, h == radio ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+  }
+}
+
+// Where the focus goes back to when the window is activated or focused.
+HWND TForm_anamen::FocusTarget() const { return lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : edit_kuladi; }
+
+void TForm_anamen::FocusCheckedBrowser() {
+  HWND target = ChromeChecked() ? rb_chrome : rb_mozilla;
+  SetFocus(target);
+  lastFocus_ = target;
+}
+
+void TForm_anamen::PostTab() { PostMessageW(hwnd_, WM_KEYDOWN, VK_TAB, 0); }

@@ -1,0 +1,214 @@
+// The login window's registration and layout: its classes, the application
+// window, the form, its controls in their places and stacking, fonts and
+// pictures.
+#include "ui/Anamen.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/win32/Win32Errors.h"
+#include "shared/Product.h"
+#include "ui/AnamenIds.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TForm_anamen";
+constexpr wchar_t kApplicationClass[] = L"TApplication";
+constexpr wchar_t kCaption[] = L"Tovira B2b v.5.2";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// The application window is never seen: no size, no frame of its own. It is
+// shown all the same (without activation), since the task bar gives buttons
+// only to visible unowned windows.
+constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+// Client area and control places at 96 dpi.
+constexpr SIZE kClient{709, 555};
+constexpr TPlace kImage1{0, 0, 709, 555};
+constexpr TPlace kGiris{184, 440, 345, 38};
+constexpr TPlace kImage2{240, 72, 89, 33};
+constexpr TPlace kImage3{376, 72, 105, 33};
+constexpr TPlace kHotSpot{152, 181, 401, 132};
+constexpr TPlace kLabel1{176, 324, 101, 18};
+constexpr TPlace kLabel2{176, 356, 37, 18};
+constexpr TPlace kKuladi{296, 318, 233, 31};
+constexpr TPlace kSifre{296, 352, 233, 31};
+constexpr TPlace kHatirla{296, 400, 115, 17};
+constexpr TPlace kChrome{216, 80, 15, 17};
+constexpr TPlace kMozilla{352, 80, 15, 17};
+
+std::wstring Wide(std::u8string_view utf8) { return ToWide(Cp1254FromUtf8(utf8)); }
+
+const Text kCannotMake = "Cannot make the login window";
+
+void Register(const WNDCLASSEXW& windowClass) {
+  if (!RegisterClassExW(&windowClass)) throw LastWin32Error("RegisterClassExW", kCannotMake);
+}
+
+}  // namespace
+
+TForm_anamen::TForm_anamen(HINSTANCE instance, IApplication& application, IMessages& messages)
+    : instance_(instance), application_(application), messages_(messages) {}
+
+// The windows go with the process: the system destroys a thread's windows
+// when the thread ends. Destroying the visible window here would only wait
+// for the display to withdraw it (about 2 s under Wine's X driver). They are
+// detached, so that no message reaching them later finds the freed object.
+TForm_anamen::~TForm_anamen() {
+  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  if (applicationWindow_) SetWindowLongPtrW(applicationWindow_, GWLP_USERDATA, 0);
+}
+
+void TForm_anamen::Create(TAnamenLogic& logic) {
+  logic_ = &logic;
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  {
+    ScopedGetDc screen(nullptr);
+    dpi_ = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  }
+  if (dpi_ <= 0) dpi_ = 96;
+
+  RegisterClasses();
+  CreateWindows();
+  windowFont_.Reset(MakeFont(11));
+  labelFont_.Reset(MakeFont(16));
+  editFont_.Reset(MakeFont(16));
+  checkFont_.Reset(MakeFont(13));
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.Get()), FALSE);
+  CreateControls();
+  Guarded([&] { LoadPictures(); });
+  RenderScene();
+  Guarded([&] { logic_->FormCreate(); });
+}
+
+HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scale(pixelsAt96);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+void TForm_anamen::RegisterClasses() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance_;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  Register(wc);
+
+  WNDCLASSEXW app{};
+  app.cbSize = sizeof app;
+  app.lpfnWndProc = ApplicationProc;
+  app.hInstance = instance_;
+  app.lpszClassName = kApplicationClass;
+  app.hIcon = wc.hIcon;
+  app.hIconSm = wc.hIconSm;
+  Register(app);
+
+  // The pictures and labels have no window in the original toolkit; here
+  // each gets a light window of its kind's name that paints its part of the
+  // window's picture, so that they keep their places and stacking.
+  for (const wchar_t* name : {L"TImage", L"TsSpeedButton", L"THotSpotImage", L"TsLabel"}) {
+    WNDCLASSEXW g{};
+    g.cbSize = sizeof g;
+    g.lpfnWndProc = GraphicProc;
+    g.hInstance = instance_;
+    g.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    g.lpszClassName = name;
+    Register(g);
+  }
+}
+
+// The application window first, then the form it owns, centred on the
+// screen (not the work area) when first shown.
+void TForm_anamen::CreateWindows() {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  applicationWindow_ = CreateWindowExW(0, kApplicationClass, ToWide(kApplicationTitle).c_str(), kApplicationStyle,
+                                       screenWidth / 2, screenHeight / 2, 0, 0, nullptr, nullptr, instance_, this);
+  if (!applicationWindow_) throw LastWin32Error("CreateWindowExW", kCannotMake);
+
+  RECT outer{0, 0, Scale(kClient.cx), Scale(kClient.cy)};
+  AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const int x = std::max(0, (screenWidth - width) / 2);
+  const int y = std::max(0, (screenHeight - height) / 2);
+  CreateWindowExW(0, kClassName, kCaption, kStyle, x, y, width, height, applicationWindow_, nullptr, instance_, this);
+  if (!hwnd_) throw LastWin32Error("CreateWindowExW", kCannotMake);
+}
+
+HWND TForm_anamen::MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                               const TPlace& place, int id, HFONT font) {
+  HWND h = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                           Scale(place.left), Scale(place.top), Scale(place.width), Scale(place.height), hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  if (!h) throw LastWin32Error("CreateWindowExW", kCannotMake);
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : windowFont_.Get()), FALSE);
+  return h;
+}
+
+void TForm_anamen::CreateControls() {
+  // In stacking order, bottom first; every control with a window of its own
+  // lies above the pictures and labels.
+  Image1 = MakeControl(L"TImage", L"", 0, kImage1, IDC_IMAGE1, nullptr);
+  // The sign-in button carries its name as text for screen readers; its face is the picture.
+  btn_giris = MakeControl(L"TsSpeedButton", Wide(u8"Giriş"), 0, kGiris, IDC_BTN_GIRIS, nullptr);
+  Image2 = MakeControl(L"TImage", L"", 0, kImage2, IDC_IMAGE2, nullptr);
+  Image3 = MakeControl(L"TImage", L"", 0, kImage3, IDC_IMAGE3, nullptr);
+  HotSpotImage2 = MakeControl(L"THotSpotImage", L"", 0, kHotSpot, IDC_HOTSPOTIMAGE2, nullptr);
+  sLabel1 = MakeControl(L"TsLabel", Wide(u8"Kullanıcı Adı"), 0, kLabel1, IDC_SLABEL1, labelFont_.Get());
+  sLabel2 = MakeControl(L"TsLabel", Wide(u8"Şifre"), 0, kLabel2, IDC_SLABEL2, labelFont_.Get());
+  edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kKuladi, IDC_EDIT_KULADI,
+                            editFont_.Get());
+  edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kSifre,
+                           IDC_EDIT_SIFRE, editFont_.Get());
+  SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
+  // No length limit: 0 lifts the edit control's own limit of 32,767.
+  for (HWND edit : {edit_kuladi, edit_sifre}) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  chb_hatirla = MakeControl(L"Button", Wide(u8"Beni Hatırla"), WS_TABSTOP | BS_CHECKBOX, kHatirla, IDC_CHB_HATIRLA,
+                            checkFont_.Get());
+  // The radio buttons show no caption; their text is the name a screen reader
+  // says, kept from being drawn by RadioProc.
+  rb_chrome = MakeControl(L"Button", L"Google Chrome", WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, kChrome,
+                          IDC_RB_CHROME, nullptr);
+  rb_mozilla = MakeControl(L"Button", L"Mozilla Firefox", BS_RADIOBUTTON, kMozilla, IDC_RB_MOZILLA, nullptr);
+  SetWindowSubclass(rb_chrome, RadioProc, 1, 0);
+  SetWindowSubclass(rb_mozilla, RadioProc, 1, 0);
+  CheckBrowser(rb_chrome);
+
+  // Later ones above earlier ones, whatever order the system links them in.
+  for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
+                 chb_hatirla, rb_chrome, rb_mozilla})
+    SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  readers_.Describe({.Image1 = Image1,
+                     .btn_giris = btn_giris,
+                     .Image2 = Image2,
+                     .Image3 = Image3,
+                     .HotSpotImage2 = HotSpotImage2,
+                     .sLabel1 = sLabel1,
+                     .sLabel2 = sLabel2,
+                     .edit_kuladi = edit_kuladi,
+                     .edit_sifre = edit_sifre,
+                     .chb_hatirla = chb_hatirla,
+                     .rb_chrome = rb_chrome,
+                     .rb_mozilla = rb_mozilla});
+  lastFocus_ = edit_kuladi;
+}
+
+void TForm_anamen::LoadPictures() {
+  background_ = Picture(PictureKind::Background, dpi_);
+  girisFace_ = Picture(PictureKind::GirisFace, dpi_);
+  chromeLabel_ = Picture(PictureKind::ChromeLabel, dpi_);
+  mozillaLabel_ = Picture(PictureKind::MozillaLabel, dpi_);
+  logo_ = Picture(PictureKind::Logo, dpi_);
+}

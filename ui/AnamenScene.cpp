@@ -1,0 +1,123 @@
+// The login window's painted scene: the background and every picture and
+// label, in stacking order and the window's client coordinates. The graphic
+// windows and the window itself paint their parts of it directly, so no
+// bitmap of the whole is kept; the transparent check box and radio buttons
+// show it through brushes of their own small parts.
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "ui/Anamen.h"
+
+namespace {
+
+constexpr COLORREF kLabelColour = RGB(0x00, 0x80, 0xFF);
+
+RECT RectOf(HWND child, HWND parent) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Paints inside the control's place only; the DC's state comes back after.
+class ClippedTo {
+ public:
+  ClippedTo(HDC dc, const RECT& r) : dc_(dc), saved_(SaveDC(dc)) {
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
+  ~ClippedTo() { RestoreDC(dc_, saved_); }
+  ClippedTo(const ClippedTo&) = delete;
+  ClippedTo& operator=(const ClippedTo&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
+}  // namespace
+
+void TForm_anamen::PaintScene(HDC dc) {
+  // Only what reaches the area being painted is drawn: each graphic window
+  // paints its own part.
+  RECT area;
+  if (GetClipBox(dc, &area) == NULLREGION) return;
+  auto shows = [&](const RECT& r) {
+    RECT common;
+    return IntersectRect(&common, &r, &area) != FALSE;
+  };
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  // Image1 fills the client area; its picture keeps its own size.
+  if (const RECT r = RectOf(Image1, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    background_.Draw(dc, 0, 0);
+  }
+  if (const RECT r = RectOf(btn_giris, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    girisFace_.Draw(dc, r.left + (r.right - r.left - girisFace_.Width()) / 2,
+                    r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
+  }
+  for (const auto& [control, picture] : {std::pair{Image2, &chromeLabel_}, std::pair{Image3, &mozillaLabel_}}) {
+    const RECT r = RectOf(control, hwnd_);
+    if (!shows(r)) continue;
+    ClippedTo clip(dc, r);
+    picture->Draw(dc, r.left, r.top);
+  }
+  if (const RECT r = RectOf(HotSpotImage2, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    logo_.Draw(dc, r.left, r.top);
+  }
+  // Labels draw their whole text, as a label does, above the pictures.
+  ScopedSelectObject font(dc, labelFont_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kLabelColour);
+  for (HWND label : {sLabel1, sLabel2}) {
+    const RECT r = RectOf(label, hwnd_);
+    wchar_t text[64] = {};
+    const int length = GetWindowTextW(label, text, 64);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    // The text may reach beyond the label's own place.
+    const RECT drawn{r.left, r.top, std::max(r.right, r.left + extent.cx), std::max(r.bottom, r.top + extent.cy)};
+    if (shows(drawn)) TextOutW(dc, r.left, r.top, text, length);
+  }
+}
+
+void TForm_anamen::RenderScene() {
+  // The transparent controls get brushes of their own small parts of the
+  // scene; nothing else of it is kept.
+  ScopedGetDc screen(hwnd_);
+  HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
+  for (size_t i = 0; i < std::size(transparent); ++i) {
+    const RECT r = RectOf(transparent[i], hwnd_);
+    Bitmap part(CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
+    {
+      MemoryDc to(screen.Get(), part.Get());
+      SetViewportOrgEx(to.Get(), -r.left, -r.top, nullptr);
+      PaintScene(to.Get());
+    }
+    behind_[i].Reset(CreatePatternBrush(part.Get()));
+  }
+}
+
+void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
+  POINT origin{0, 0};
+  if (window != hwnd_) MapWindowPoints(window, hwnd_, &origin, 1);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+  PaintScene(dc);
+  RestoreDC(dc, saved);
+}
+
+HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {
+  // Transparent: the picture behind the control shows through.
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  return behind_[control == chb_hatirla ? 0 : control == rb_chrome ? 1 : 2].Get();
+}
