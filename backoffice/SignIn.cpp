@@ -17,10 +17,11 @@ constexpr std::size_t kReplyCut = 255;
 // the data set they leave open is closed by the next run.
 Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
   BusyCursor busy(ctx.view);
-  // After a lost connection the next try connects again first; a failure
-  // of that goes to the general error display like any other here.
-  if (ctx.baglanti_data.IsLost()) ctx.baglanti_data.Reopen();
   ctx.proc_kontrol.Close();
+  // After a lost connection the next try connects again first (the data set
+  // on the old connection closed before); a failure of that goes to the
+  // general error display like any other here.
+  if (ctx.baglanti_data.IsLost()) ctx.baglanti_data.Reopen();
   ctx.proc_kontrol.SetParam(kUserNameInput, user);
   ctx.proc_kontrol.SetParam(kPasswordInput, password);
   ctx.proc_kontrol.Open();

@@ -71,7 +71,12 @@ function(_tovira_version_numbers stamp out)
   set(${out} "0,0,0,0" PARENT_SCOPE)
 endfunction()
 
+# tovira_generate_settings(outFile [settingsFile]): settingsFile defaults to
+# TOVIRA_SETTINGS.
 function(tovira_generate_settings outFile)
+  if(ARGC GREATER 1)
+    set(TOVIRA_SETTINGS "${ARGV1}")
+  endif()
   if(NOT EXISTS "${TOVIRA_SETTINGS}")
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS} does not exist")
   endif()

@@ -34,12 +34,19 @@ cmake --build "$root/build/win32" -j"$jobs"
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   # The test exe's service port is part of its settings: a free one for each
   # build (or TOVIRA_TEST_PORT), so that two runs on one machine never meet.
-  port="${TOVIRA_TEST_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')}"
+  free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+  port="${TOVIRA_TEST_PORT:-$(free_port)}"
+  # A second exe of the same tree speaks HTTPS to a service of its own port.
+  https_port="${TOVIRA_TEST_HTTPS_PORT:-$(free_port)}"
   mkdir -p "$root/build"
-  sed "s/127\.0\.0\.1:18099/127.0.0.1:$port/" "$root/tests/e2e/test-settings.ini" > "$root/build/test-settings.ini.new"
-  cmp -s "$root/build/test-settings.ini.new" "$root/build/test-settings.ini" 2>/dev/null \
-    && rm "$root/build/test-settings.ini.new" || mv "$root/build/test-settings.ini.new" "$root/build/test-settings.ini"
+  write_settings() {  # file, sed expression: rewritten only when it changes
+    sed "$2" "$root/tests/e2e/test-settings.ini" > "$1.new"
+    cmp -s "$1.new" "$1" 2>/dev/null && rm "$1.new" || mv "$1.new" "$1"
+  }
+  write_settings "$root/build/test-settings.ini" "s|http://127\.0\.0\.1:18099|http://127.0.0.1:$port|"
+  write_settings "$root/build/test-settings-https.ini" "s|http://127\.0\.0\.1:18099|https://localhost:$https_port|"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
+        -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

@@ -33,6 +33,7 @@ step fuzz.log "$root/tests/fuzz/run.sh" "$root/build/native-asan" "$out/fuzz" "$
 if [ -d "$root/tests/e2e" ]; then
   step pytest.log /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/e2e"
 fi
-# Last: no secret of the tests in anything the run left behind.
-/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" || status=1
+# Last: no secret of the tests in anything the run left behind, nor in the
+# program the tests ran.
+/usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" "$root/build/win32-test/ToviraB2b.exe" || status=1
 exit "$status"

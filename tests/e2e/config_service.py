@@ -5,11 +5,14 @@ build's settings (tests/e2e/test-settings.ini) from what a test gives it, and
 records every request exactly as it arrived on the wire.
 """
 import os
+import select
 import socket
+import struct
 import threading
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
+from urllib.parse import urlsplit
 
 # scripts/build.sh writes the test exe's settings with a port of its run's own
 # into build/test-settings.ini; TOVIRA_TEST_SETTINGS names another file.
@@ -47,6 +50,13 @@ class Reply:
     delay: float = 0.0      # seconds before the answer is sent
     hang: bool = False      # accept, read the request, never answer
     raw: bytes = None       # sent as it stands instead of an answer, then the line is closed
+    version: str = "HTTP/1.1"
+    length: bool = True     # a Content-Length of the body; without it the body ends with the line
+    chunked: bool = False   # the body in chunks (Transfer-Encoding: chunked), no Content-Length
+    reset_after: int = None  # after the head and this many body bytes the line is reset (RST)
+    drip: str = None        # "head": the status line, then a header that never ends;
+    #                         "body": the head, then the body one byte at a time
+    drip_every: float = 0.25  # seconds between dripped bytes
 
 
 @dataclass
@@ -58,21 +68,48 @@ class Request:
     target: str
     extra: bytes = b""      # whatever arrived after the headers (a body, if one was sent)
     at: float = 0.0         # time.monotonic() when the request was complete
+    hung_up: float = None   # when the client was seen closing the line during a hang or a drip
+
+
+@dataclass
+class Handshake:
+    """One TLS handshake of a service started with `tls`."""
+    ok: bool
+    error: str = ""
+    at: float = 0.0
+    after: bytes = b""      # what arrived after a handshake that served no request
+
+
+def _gone(conn):
+    """True when the peer has closed the line (readable with nothing to read).
+    On a TLS line the raw socket is peeked: an alert is not yet the end."""
+    try:
+        return socket.socket.recv(conn, 1, socket.MSG_PEEK) == b""
+    except (BlockingIOError, InterruptedError):
+        return False
+    except OSError:
+        return True
 
 
 class ConfigService:
     """Serves version/connection/webbase; `replies` may be changed by a test."""
 
-    def __init__(self, port=None, settings=None):
+    def __init__(self, port=None, settings=None, tls=None):
+        """tls: an ssl.SSLContext (server side) to serve HTTPS with, or a
+        function of the number of TLS lines accepted before that returns one (every
+        answer closes its line, so each request makes a handshake of its own)."""
         self.settings = settings or read_settings()
         self.key = int(self.settings["ScrambleKey"], 0)
         self.paths = {}
         for name, key in (("connection", "ConnectionInfoUrl"), ("webbase", "WebBaseUrl"),
                           ("version", "VersionUrl")):
             url = self.settings[key]
-            self.paths[name] = url[url.index("/", len("http://")):]
-        host_port = self.settings["VersionUrl"].split("/")[2]
-        self.port = port or int(host_port.split(":")[1])
+            parts = urlsplit(url)
+            self.paths[name] = url[len(f"{parts.scheme}://{parts.netloc}"):]
+        self.port = port or urlsplit(self.settings["VersionUrl"]).port
+        self.tls = tls
+        self.handshakes = []
+        self._lines = 0
         self.replies = {}
         self.requests = []
         self._lock = threading.Lock()
@@ -143,7 +180,101 @@ class ConfigService:
                 return name
         return "other"
 
+    def _handshake(self, conn):
+        """The TLS handshake: the line and its record, or None when it failed."""
+        conn.settimeout(10)
+        with self._lock:
+            number, self._lines = self._lines, self._lines + 1
+        context = self.tls(number) if callable(self.tls) else self.tls
+        try:
+            tls = context.wrap_socket(conn, server_side=True)
+        except (OSError, ValueError) as e:
+            with self._lock:
+                self.handshakes.append(Handshake(False, f"{type(e).__name__}: {e}", time.monotonic()))
+            conn.close()
+            return None
+        shake = Handshake(True, at=time.monotonic())
+        with self._lock:
+            self.handshakes.append(shake)
+        return tls, shake
+
+    def _wait_gone(self, conn, seconds):
+        """Waits up to `seconds` for the client to close the line; the time it did, or None."""
+        end = time.monotonic() + seconds
+        while not self._stop.is_set() and time.monotonic() < end:
+            readable, _, _ = select.select([conn], [], [], 0.05)
+            if readable:
+                if _gone(conn):
+                    return time.monotonic()
+                time.sleep(0.05)
+        return None
+
+    def _drip(self, conn, data, every, forever):
+        """Sends data a byte at a time (then single header bytes for ever, when
+        `forever`); the time the client hung up, or None."""
+        i = 0
+        while not self._stop.is_set():
+            if i < len(data):
+                piece = data[i:i + 1]
+                i += 1
+            elif forever:
+                piece = b"x"
+            else:
+                return None
+            try:
+                conn.sendall(piece)
+            except OSError:
+                return time.monotonic()
+            gone = self._wait_gone(conn, every)
+            if gone:
+                return gone
+        return None
+
+    def _answer(self, conn, reply, request):
+        if reply.raw is not None:
+            conn.sendall(reply.raw)
+            return
+        reason = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
+                  304: "Not Modified", 401: "Unauthorized", 404: "Not Found",
+                  500: "Internal Server Error"}.get(reply.status, "Status")
+        status_line = f"{reply.version} {reply.status} {reason}"
+        if reply.drip == "head":
+            request.hung_up = self._drip(conn, (status_line + "\r\nX-Drip: ").encode("latin-1"),
+                                         reply.drip_every, forever=True)
+            return
+        head = [status_line]
+        names = {n.lower() for n, _ in reply.headers}
+        head += [f"{n}: {v}" for n, v in reply.headers]
+        no_body = reply.status in (204, 304)
+        body = b"" if no_body else reply.body
+        if reply.chunked:
+            head.append("Transfer-Encoding: chunked")
+            step = max(1, min(4096, len(body) // 3 or 1))
+            pieces = [body[i:i + step] for i in range(0, len(body), step)]
+            body = b"".join(b"%x\r\n%s\r\n" % (len(p), p) for p in pieces) + b"0\r\n\r\n"
+        elif reply.length and "content-length" not in names and not no_body:
+            head.append(f"Content-Length: {len(body)}")
+        if "connection" not in names:
+            head.append("Connection: close")
+        head_bytes = ("\r\n".join(head) + "\r\n\r\n").encode("latin-1")
+        if reply.drip == "body":
+            conn.sendall(head_bytes)
+            request.hung_up = self._drip(conn, body, reply.drip_every, forever=False)
+            return
+        if reply.reset_after is not None:
+            conn.sendall(head_bytes + body[:reply.reset_after])
+            # Linger 0: the close sends a reset instead of an orderly end.
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
+        conn.sendall(head_bytes + body)
+
     def _handle(self, conn):
+        shake = None
+        if self.tls is not None:
+            done = self._handshake(conn)
+            if done is None:
+                return
+            conn, shake = done
         conn.settimeout(10)
         data = b""
         try:
@@ -175,27 +306,18 @@ class ConfigService:
             target = line.split(" ")[1] if " " in line else ""
             resource = self._resource(target)
             with self._lock:
-                self.requests.append(Request(resource, raw, line, headers, target, extra, time.monotonic()))
+                request = Request(resource, raw, line, headers, target, extra, time.monotonic())
+                self.requests.append(request)
                 reply = self.replies.get(resource, Reply(status=404, body=b"not found"))
             if reply.hang:
-                self._stop.wait(60)
+                request.hung_up = self._wait_gone(conn, 60)
                 return
             if reply.delay:
                 time.sleep(reply.delay)
-            if reply.raw is not None:
-                conn.sendall(reply.raw)
-                return
-            reason = {200: "OK", 204: "No Content", 301: "Moved Permanently", 302: "Found",
-                      304: "Not Modified", 404: "Not Found", 500: "Internal Server Error"}.get(reply.status, "Status")
-            head = [f"HTTP/1.1 {reply.status} {reason}"]
-            names = {n.lower() for n, _ in reply.headers}
-            head += [f"{n}: {v}" for n, v in reply.headers]
-            if "content-length" not in names and reply.status not in (204, 304):
-                head.append(f"Content-Length: {len(reply.body)}")
-            head.append("Connection: close")
-            conn.sendall(("\r\n".join(head) + "\r\n\r\n").encode("latin-1") +
-                         (b"" if reply.status in (204, 304) else reply.body))
+            self._answer(conn, reply, request)
         except OSError:
             pass
         finally:
+            if shake is not None and b"\r\n\r\n" not in data:
+                shake.after = data
             conn.close()

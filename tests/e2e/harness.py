@@ -153,10 +153,10 @@ class WineSession:
                 return
         raise HarnessError("could not start Xvfb")
 
-    def _run(self, cmd, timeout, cwd=None):
+    def _run(self, cmd, timeout, cwd=None, input=None):
         with open(self.logs / "wine-stderr.log", "ab") as err:
             return subprocess.run(cmd, env=self.env, stdout=subprocess.PIPE, stderr=err, timeout=timeout,
-                                  cwd=cwd).stdout
+                                  cwd=cwd, input=input).stdout
 
     # Paths and settings ------------------------------------------------
     def host_path(self, windows_path):
@@ -174,9 +174,10 @@ class WineSession:
         self.dpi = dpi
 
     # Windows-side tools ------------------------------------------------
-    def run_tool(self, name, *args, timeout=30):
-        """Runs a tests/wine program to its end and returns its standard output."""
-        return self._run(["wine", str(self.host_path(r"C:\Tools") / name), *args], timeout=timeout)
+    def run_tool(self, name, *args, timeout=30, input=None):
+        """Runs a tests/wine program to its end and returns its standard output
+        (`input`: bytes for its standard input)."""
+        return self._run(["wine", str(self.host_path(r"C:\Tools") / name), *args], timeout=timeout, input=input)
 
     def start_tool(self, name, *args):
         """Starts a tests/wine program and returns its Popen (standard output piped)."""
@@ -247,14 +248,15 @@ class Launcher:
         self.proc = None
         self.stderr_path = None
 
-    def start(self, extra_files=None, clean=True):
-        """Starts the exe. extra_files: {name beside the exe: host source path}."""
+    def start(self, extra_files=None, clean=True, exe=None):
+        """Starts the exe (`exe`: another build of it, placed under the same
+        name). extra_files: {name beside the exe: host source path}."""
         s = self.session
         if clean:
             shutil.rmtree(s.host_path(r"C:\ToviraB2B"), ignore_errors=True)
         folder = s.host_path(LAUNCHER_DIR)
         folder.mkdir(parents=True, exist_ok=True)
-        _place(s.exe, folder / EXE_NAME)
+        _place(exe or s.exe, folder / EXE_NAME)
         for name, source in (extra_files or {}).items():
             _place(source, folder / name)
         self.stderr_path = s.logs / f"launcher-{time.monotonic_ns()}.stderr"
@@ -263,10 +265,10 @@ class Launcher:
                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         return self
 
-    def start_ready(self, clean=True, extra_files=None):
+    def start_ready(self, clean=True, extra_files=None, exe=None):
         """Starts the exe and waits until the first activation's work is done:
         the handshake runs inside it, and the window answers again after it."""
-        self.start(extra_files=extra_files, clean=clean)
+        self.start(extra_files=extra_files, clean=clean, exe=exe)
         self.wait_for_window(CAPTION)
         wait_until(lambda: self.main_window() and not self.boxes(), 30, what="the window to be ready")
         return self
@@ -324,6 +326,16 @@ class Launcher:
             if c["id"] == control_id:
                 return c
         raise HarnessError(f"no control with id {control_id}")
+
+    def text_is(self, control_id, text, window=None):
+        """True when a control holds exactly `text`. The read-back shows a
+        password box's text masked; it is compared inside the read-back tool,
+        so the password appears in no output."""
+        c = self.control(control_id, window)
+        if not c.get("masked"):
+            return c["text"] == text
+        out = self.session.run_tool("readback.exe", "--same-text", c["hwnd"], input=text.encode("utf-8"))
+        return out.strip() == b"true"
 
     def focused(self, window=None):
         """The control that has the focus in the launcher's thread, or None."""

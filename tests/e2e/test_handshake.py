@@ -76,6 +76,7 @@ def test_an_unusable_connection_ends_with_the_server_message(service, database, 
 @pytest.mark.parametrize("reply", [
     pytest.param(Reply(status=404), id="status-404"),
     pytest.param(Reply(status=302, headers=[("Location", "/x")]), id="status-302"),
+    pytest.param(Reply(raw=b"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc"), id="broken-transfer"),
 ])
 def test_a_failed_web_base_request_ends_with_message_2_with_the_database_open(service, database, launcher,
                                                                              reply):

@@ -11,3 +11,8 @@ def test_every_address_arrives_as_one_argument(session):
     failures = [line for line in lines if line.startswith("FAIL")]
     assert not failures, "\n".join(failures)
     assert lines and lines[-1] == "done 0", out
+
+
+def test_the_fuzz_targets_reference_of_the_rules_agrees_with_the_system(session):
+    out = session.run_tool("argv_reference_check.exe", "20000", timeout=120).decode("utf-8", "replace")
+    assert out.strip() == "done 20000", out

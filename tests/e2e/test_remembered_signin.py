@@ -112,7 +112,7 @@ def test_ticking_stores_a_protected_record_that_the_next_start_restores(session,
 
     again = launcher.new().start_ready(clean=False)
     assert text_of(again, EDIT_KULADI) == "ali"
-    assert text_of(again, EDIT_SIFRE) == "sifre"
+    assert again.text_is(EDIT_SIFRE, "sifre")
     assert ticked(again)
     again.wait_for_focus(RB_CHROME)
     assert remember_file(session).read_bytes() == content  # loading writes nothing
@@ -185,7 +185,7 @@ def test_an_older_form_file_is_read_and_left_alone(session, service, launcher, c
     before = remember_file(session).stat().st_mtime_ns
     run = launcher.start_ready(clean=False)
     assert text_of(run, EDIT_KULADI) == user
-    assert text_of(run, EDIT_SIFRE) == password
+    assert run.text_is(EDIT_SIFRE, password)
     assert ticked(run)
     assert not run.boxes()
     assert remember_file(session).read_bytes() == content

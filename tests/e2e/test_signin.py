@@ -7,6 +7,7 @@ import subprocess
 
 import pytest
 
+from config_service import Reply
 from harness import CAPTION, CONTROL_IDS, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
@@ -16,6 +17,7 @@ WEB_BASE = "HTTP://portal.test:8080"
 PORTAL = WEB_BASE + "/Services/Oturum.aspx?Session="
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
+CUT_ADDRESS = "Portal Adresi Tarayıcıya Aktarılamadı.!"
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 CANDIDATES = {
@@ -74,13 +76,17 @@ def signin_database(postgres):
     psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE} WITH (FORCE)", db=postgres["db"])
 
 
-@pytest.fixture
-def backoffice(signin_database, service):
+def serve_signin(pg, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
-    pg = signin_database
     psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
                     f"Database={DATABASE};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
+
+
+@pytest.fixture
+def backoffice(signin_database, service):
+    pg = signin_database
+    serve_signin(pg, service)
     scrambled = service.scrambled(WEB_BASE)
     assert scrambled.strip(bytes(range(33))) == scrambled, "pick a web base that survives the trimming"
     return pg
@@ -196,6 +202,24 @@ def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service
     record = wait_until(lambda: browsers.record("chrome", 2), 20, what="the browser's record")
     assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert calls(backoffice) == [("ali", "gizli"), ("ali", "gizli")]
+
+
+@pytest.mark.parametrize("browser", ["chrome", "firefox"])
+def test_a_web_base_with_a_zero_byte_is_not_launched_cut(session, service, backoffice, launcher, browsers,
+                                                         browser):
+    # The shell would end the browser's command line at the zero byte: the
+    # browser would open the web base's first part without the session.
+    service.replies["webbase"] = Reply(body=service.scrambled(WEB_BASE) + service.scrambled("\0/B2B"))
+    browsers.place(browser, 2)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
+    if browser == "firefox":
+        choose(run, browser)
+    sign_in(run)
+    expect_message(run, CUT_ADDRESS)
+    assert browsers.records() == {}
+    assert calls(backoffice) == [("ali", "gizli")]
+    assert [b["box_text"] for b in run.boxes()] == []
 
 
 def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, backoffice, launcher, browsers):

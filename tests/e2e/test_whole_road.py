@@ -109,7 +109,7 @@ def recorded(host_exe, timeout=20):
 def type_into(run, control_id, text):
     run.click(run.control(control_id))
     run.type_text(text)
-    wait_until(lambda: run.control(control_id)["text"] == text, 10, what=f"{text!r} to arrive")
+    wait_until(lambda: run.text_is(control_id, text), 10, what=f"the text typed into control {control_id} to arrive")
 
 
 def fill_in(run, user, password):
@@ -235,7 +235,7 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
 
     second = launcher.new().start_ready(clean=False)
     assert second.control(EDIT_KULADI)["text"] == "gülşen"
-    assert second.control(EDIT_SIFRE)["text"] == "Şeker.2016"
+    assert second.text_is(EDIT_SIFRE, "Şeker.2016")
     assert second.control(CHB_HATIRLA)["checked"] == 1
     wait_until(lambda: focused_id(second) == RB_CHROME, 10, what="focus on the browser choice")
     second.screenshot("road-login-window-remembered")

@@ -239,6 +239,7 @@ TEST_F(OdbcStoredProcTest, ALostConnectionIsNoticedAndReopened) {
   Exec(other.Native().dbc.Get(), "SELECT pg_terminate_backend(" + pid + ")");
   EXPECT_THROW(Run(proc, Text("ok"), Text("pw")), DatabaseError);
   EXPECT_TRUE(connection_.IsLost());
+  proc.Close();  // as the sign-in does: the data set on the old connection first
   connection_.Reopen();
   EXPECT_FALSE(connection_.IsLost());
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));

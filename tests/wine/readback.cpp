@@ -11,6 +11,12 @@
 //   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
 //   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
 //                                           into a control (WM_PASTE), as a user's Ctrl+V would
+//   readback.exe --same-text HWND           "true" when the control's text equals the
+//                                          UTF-8 text on standard input, else "false"
+//
+// A password box's text is never printed: its mask character stands for each
+// of its characters, so that a window printed by a failing test shows no
+// password; --same-text compares it without showing it.
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -219,6 +225,39 @@ struct Walk {
   std::string out;
 };
 
+// The character a password box shows for each of its own; 0 for other controls.
+wchar_t PasswordMask(HWND c, const std::wstring& cls) {
+  if (_wcsicmp(cls.c_str(), L"Edit") != 0) return 0;
+  const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
+  if (ch) return ch;
+  return (GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD) ? L'*' : 0;
+}
+
+// What a control's text shows on the screen.
+std::wstring ShownText(HWND c, const std::wstring& cls) {
+  const std::wstring text = TextOf(c);
+  const wchar_t mask = PasswordMask(c, cls);
+  return mask ? std::wstring(text.size(), mask) : text;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// Compares a control's text with the one on standard input.
+int SameText(HWND c) {
+  std::string expected;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) expected.append(buf, n);
+  const bool same = TextOf(c) == FromUtf8(expected);
+  std::printf("%s\n", g_unanswered ? "unanswered" : same ? "true" : "false");
+  return 0;
+}
+
 void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   RECT wr;
   GetWindowRect(c, &wr);
@@ -229,7 +268,7 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   const LONG exStyle = GetWindowLongW(c, GWL_EXSTYLE);
   const std::wstring cls = ClassOf(c);
   std::string o = "{\"hwnd\":" + Hex(c) + ",\"z\":" + Num(z) + ",\"class\":" + Json(cls) +
-                  ",\"text\":" + Json(TextOf(c)) + ",\"id\":" + Num(GetDlgCtrlID(c)) + ",\"rect\":" + Rect(wr) +
+                  ",\"text\":" + Json(ShownText(c, cls)) + ",\"id\":" + Num(GetDlgCtrlID(c)) + ",\"rect\":" + Rect(wr) +
                   ",\"screen\":" + Rect(sr) + ",\"style\":" + Num(static_cast<unsigned long>(style)) +
                   ",\"exstyle\":" + Num(static_cast<unsigned long>(exStyle)) +
                   ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") +
@@ -240,6 +279,7 @@ void Control(Walk& walk, HWND parent, HWND c, int z, int depth) {
   if (_wcsicmp(cls.c_str(), L"Edit") == 0) {
     const wchar_t ch = static_cast<wchar_t>(Ask(c, EM_GETPASSWORDCHAR));
     o += ",\"password_char\":" + Json(ch ? std::wstring(1, ch) : std::wstring());
+    o += std::string(",\"masked\":") + (PasswordMask(c, cls) ? "true" : "false");
     o += ",\"limit\":" + Num(static_cast<unsigned long>(Ask(c, EM_GETLIMITTEXT)));
   }
   if (_wcsicmp(cls.c_str(), L"Static") == 0) o += ",\"static_type\":" + Num(style & SS_TYPEMASK);
@@ -338,6 +378,10 @@ int wmain(int argc, wchar_t** argv) {
       if (!IsWindow(button)) return 2;
       PostMessageW(button, BM_CLICK, 0, 0);
       return 0;
+    } else if (a == L"--same-text" && i + 1 < argc) {
+      HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(control)) return 2;
+      return SameText(control);
     } else if (a == L"--close" && i + 1 < argc) {
       HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
       if (!IsWindow(window)) return 2;

@@ -1,0 +1,129 @@
+"""The configuration service over HTTPS, with the exe built with https://
+addresses (build/win32-test/https) and a TLS server of the tests' own. Its
+certificates come from a test root made at test time and trusted in the test
+prefix the way Windows trusts one: added to the machine's Root store. No
+check is switched off anywhere."""
+import time
+
+import pytest
+
+from config_service import ConfigService, Reply, read_settings
+from harness import ROOT, HarnessError, wait_until
+from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
+from test_signin import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
+                         signin_database)
+from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
+
+SETTINGS_FILE = ROOT / "build" / "test-settings-https.ini"
+HTTPS_EXE = ROOT / "build" / "win32-test" / "https" / "ToviraB2b.exe"
+LIMIT = int(read_settings()["HttpRequestTimeout"])
+SLACK = 5.0
+
+
+@pytest.fixture(scope="module")
+def pki(session):
+    """The test certificates; the trusted root goes into the prefix's Root store."""
+    if not HTTPS_EXE.is_file() or not SETTINGS_FILE.is_file():
+        raise HarnessError(f"the HTTPS build is missing: {HTTPS_EXE} (scripts/build.sh makes it)")
+    pki = Pki(session.tmp / "pki")
+    der = pki.root_der(TRUSTED_ROOT)
+    target = session.host_path(r"C:\Tools\tovira-test-root.der")
+    target.write_bytes(der.read_bytes())
+    assert session.run_tool("trust_root.exe", r"C:\Tools\tovira-test-root.der").strip() == b"trusted"
+    pki.good = pki.server("good", "localhost")
+    return pki
+
+
+@pytest.fixture(scope="module")
+def bad_contexts(pki):
+    """Server contexts whose certificates the launcher must refuse."""
+    chains = {
+        "self-signed": pki.server("self-signed", "localhost", root=None),
+        "another-host": pki.server("another-host", "portal.test"),
+        "expired": pki.server("expired", "localhost", start="20200101000000Z", end="20200201000000Z"),
+        "untrusted-root": pki.server("untrusted-root", "localhost", root=UNTRUSTED_ROOT),
+    }
+    return {name: pki.context(chain) for name, chain in chains.items()}
+
+
+@pytest.fixture
+def https_service(pki, connection_text):
+    svc = ConfigService(settings=read_settings(SETTINGS_FILE), tls=pki.context(pki.good))
+    svc.start()
+    svc.healthy(connection_text)
+    try:
+        yield svc
+    finally:
+        svc.stop()
+
+
+@pytest.fixture
+def https_backoffice(signin_database, https_service):
+    serve_signin(signin_database, https_service)
+    return signin_database
+
+
+def test_a_certificate_of_a_trusted_root_for_the_right_host_signs_in(session, https_service, https_backoffice,
+                                                                    launcher, browsers):
+    browsers.place("chrome", 1)
+    run = launcher.start_ready(exe=HTTPS_EXE)
+    run.type_credentials("ali", "gizli")
+    sign_in(run)
+    assert run.wait_exit(30) == 0
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert calls(https_backoffice) == [("ali", "gizli")]
+    assert [r.resource for r in https_service.requests] == ["version", "connection", "webbase"]
+    assert all(h.ok for h in https_service.handshakes)
+
+
+# Which TLS line gets the bad certificate: the version check's, the
+# connection text's or the web base's (each answer closes its line).
+REQUESTS = {"version": 0, "connection": 1, "webbase": 2}
+BAD = ["self-signed", "another-host", "expired", "untrusted-root"]
+
+
+@pytest.mark.parametrize("resource", list(REQUESTS))
+@pytest.mark.parametrize("certificate", BAD)
+def test_a_certificate_that_fails_the_checks_fails_that_request(session, bad_contexts, https_service,
+                                                                https_backoffice, launcher, certificate, resource):
+    bad_line, bad, good = REQUESTS[resource], bad_contexts[certificate], https_service.tls
+    https_service.tls = lambda line: bad if line == bad_line else good
+    run = launcher.start(exe=HTTPS_EXE)
+
+    if resource == "version":
+        # Silent: the handshake's requests follow on good lines.
+        wait_until(lambda: len(https_service.requests) == 2, LIMIT + SLACK + 20, what="the handshake's requests")
+        ended = https_service.requests[0].at
+        run.wait_for_window()
+        assert no_box_for(run)
+        assert [r.resource for r in https_service.requests] == ["connection", "webbase"]
+        quit_ready_window(run)
+    else:
+        box = end_with_box(run, MESSAGE_1 if resource == "connection" else MESSAGE_2)
+        ended = time.monotonic()
+        assert [r.resource for r in https_service.requests] == ["version", "connection", "webbase"][:bad_line]
+        close_and_exit(run, box)
+
+    # The refused line: its handshake, within the limit, and not one byte of
+    # a request after it.
+    shakes = https_service.handshakes
+    assert len(shakes) == len(https_service.requests) + 1, shakes
+    refused = shakes[bad_line]
+    assert ended - refused.at <= LIMIT + SLACK
+    assert refused.after == b"", refused
+
+
+def test_a_redirect_from_https_to_http_is_never_followed(session, service, https_service, https_backoffice,
+                                                         launcher):
+    # The plain service of the other build listens on its own port; the
+    # redirects point at its resources.
+    plain = f"http://127.0.0.1:{service.port}"
+    https_service.replies["version"] = Reply(status=302, headers=[("Location", plain + service.paths["version"])])
+    https_service.replies["connection"] = Reply(status=301,
+                                                headers=[("Location", plain + service.paths["connection"])])
+    run = launcher.start(exe=HTTPS_EXE)
+    box = end_with_box(run, MESSAGE_1)
+    assert [r.resource for r in https_service.requests] == ["version", "connection"]
+    assert service.requests == [], "a redirect was followed to plain HTTP"
+    close_and_exit(run, box)
