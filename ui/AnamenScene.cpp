@@ -39,13 +39,10 @@ class ClippedTo {
 
 void TForm_anamen::PaintScene(HDC dc) {
   // Only what reaches the area being painted is drawn: each graphic window
-  // paints its own part.
+  // paints its own part, and Image1's part has holes where the others lie.
+  auto shows = [&](const RECT& r) { return RectVisible(dc, &r) != FALSE; };
   RECT area;
   if (GetClipBox(dc, &area) == NULLREGION) return;
-  auto shows = [&](const RECT& r) {
-    RECT common;
-    return IntersectRect(&common, &r, &area) != FALSE;
-  };
   RECT client;
   GetClientRect(hwnd_, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
