@@ -17,12 +17,16 @@ target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -
 target_link_options(ToviraB2b PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
-# The tests' HTTPS build: the same program with the second settings file.
+# The tests' HTTPS build: the same program with the second settings file;
+# only the wiring and the entry are compiled again.
 if(TARGET tovira_settings_https)
+  add_library(tovira_wiring_https STATIC app/Wiring_win.cpp)
+  target_link_libraries(tovira_wiring_https PUBLIC tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc
+    tovira_settings_https)
   add_executable(ToviraB2bHttps WIN32 app/Main_win.cpp ui/Anamen.rc "${CMAKE_BINARY_DIR}/generated/https/Version.rc")
-  target_link_libraries(ToviraB2bHttps PRIVATE tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc
-                        tovira_settings_https)
-  target_link_options(ToviraB2bHttps PRIVATE -static -static-libgcc -static-libstdc++ -municode)
+  target_link_libraries(ToviraB2bHttps PRIVATE tovira_wiring_https)
+  target_link_options(ToviraB2bHttps PRIVATE -static -static-libgcc -static-libstdc++ -municode
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
   set_target_properties(ToviraB2bHttps PROPERTIES OUTPUT_NAME ToviraB2b
                         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/https")
 endif()
