@@ -18,6 +18,8 @@
 // of its characters, so that a window printed by a failing test shows no
 // password; --same-text compares it without showing it.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -250,6 +252,8 @@ std::wstring FromUtf8(const std::string& s) {
 
 // Compares a control's text with the one on standard input.
 int SameText(HWND c) {
+  // Byte for byte: no CR LF turned into LF, no Ctrl+Z taken for the end.
+  _setmode(_fileno(stdin), _O_BINARY);
   std::string expected;
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) expected.append(buf, n);
