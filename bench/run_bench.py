@@ -156,7 +156,8 @@ class Bench:
             ready_at = wait_until(lambda: next((r.at for r in service.requests if r.resource == "webbase"), None),
                                   60, interval=0.002, what=f"{program}: the web base request")
             hwm = vm_hwm_kb(run.proc.pid)
-            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm}
+            # Absolute times too (CLOCK_MONOTONIC, as Wine's +timestamp), to lay a trace beside them.
+            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at}
             run.wait_for_window(CAPTION)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
             if kind == "esc":
@@ -217,6 +218,21 @@ class Bench:
                 # One unmeasured run of each: the first start of a program in a prefix is slower.
                 for program in self.programs:
                     self.one_run(program, "esc")
+                if self.args.trace:
+                    # One traced run of each kind and program, its Wine log kept.
+                    self.session.env["WINEDEBUG"] = self.args.trace
+                    for kind in ("esc", "enter"):
+                        for program in self.programs:
+                            log = self.session.logs / f"{program}.stderr"
+                            log.unlink(missing_ok=True)
+                            got = self.one_run(program, kind)
+                            print(f"trace {program} {kind}: spawned {got['spawned_at']:.3f} ready {got['ready_at']:.3f}",
+                                  file=sys.stderr)
+                            target = (Path(self.args.out).parent if self.args.out else Path(".")) / f"trace-{program}-{kind}.log"
+                            target.parent.mkdir(parents=True, exist_ok=True)
+                            target.write_bytes(log.read_bytes())
+                            print(f"trace: {target}", file=sys.stderr)
+                    self.session.env["WINEDEBUG"] = "-all"
                 for i in range(self.args.pairs):
                     order = list(self.programs) if i % 2 == 0 else list(reversed(self.programs))
                     for kind in ("esc", "enter"):
@@ -288,10 +304,11 @@ def table(samples, sizes):
         conns = statistics.median(x["connections"] for x in s)
         sizes_ = [b for x in s for b in x["request_bytes"]]
         reqs = statistics.median(x["requests"] for x in s if x["kind"] == "esc")
-        return f"{conns:g} / {min(sizes_)}-{max(sizes_)} B ({reqs:g} requests)"
+        return conns, statistics.median(sizes_), f"{conns:g} / {min(sizes_)}-{max(sizes_)} B ({reqs:g} requests)"
 
-    rows.append(("TCP connections / bytes per request", wire(lau), wire(flo),
-                 "1.00" if wire(lau) == wire(flo) else "differs", "keep"))
+    (lc, lb, lt), (fc, fb, ft) = wire(lau), wire(flo)
+    # The request digits are random, 1 to 6 of them: bytes are compared by their medians.
+    rows.append(("TCP connections / bytes per request", lt, ft, f"{lc / fc:.2f} / {lb / fb:.2f}", "keep"))
     head = ("figure", "launcher (median)", "floor (median)", "ratio min / median / max", "goal")
     widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
@@ -301,18 +318,29 @@ def table(samples, sizes):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--launcher", required=True)
-    ap.add_argument("--floor", required=True)
-    ap.add_argument("--tools", required=True, help="folder with readback.exe and recorder.exe")
-    ap.add_argument("--settings", required=True, help="the settings file the launcher was built with")
+    ap.add_argument("--table-from", help="print the table of samples kept by an earlier run (its --out) and stop")
+    ap.add_argument("--launcher")
+    ap.add_argument("--floor")
+    ap.add_argument("--tools", help="folder with readback.exe and recorder.exe")
+    ap.add_argument("--settings", help="the settings file the launcher was built with")
     ap.add_argument("--pairs", type=int, default=15)
     ap.add_argument("--out", help="write the samples as JSON here")
+    ap.add_argument("--trace", help="WINEDEBUG channels of one traced run of each (e.g. +timestamp,+loaddll); "
+                    "the logs go beside --out")
     args = ap.parse_args()
+    if args.table_from:
+        kept = json.loads(Path(args.table_from).read_text())
+        print(table(kept["samples"], kept["sizes"]))
+        return
+    if not all((args.launcher, args.floor, args.tools, args.settings)):
+        ap.error("--launcher, --floor, --tools and --settings are needed for a run")
     bench = Bench(args)
     samples = bench.run()
     sizes = {p: path.stat().st_size for p, path in bench.programs.items()}
     if args.out:
         Path(args.out).write_text(json.dumps({"samples": samples, "sizes": sizes}, indent=1))
+    if not args.pairs:
+        return
     print(f"\nLauncher against floor, {args.pairs} pairs of each kind (esc, enter), alternating:\n")
     print(table(samples, sizes))
 

@@ -131,6 +131,24 @@ void OleDbEmptyParts(benchmark::State& state) {
   Plan(state, "oledb-empty", Wide("Provider=SQLOLEDB.1;" + Filled(";", state.range(0)) + "Data Source=db;"));
 }
 
+// Keys the mapping knows, over and over: parsed and mapped to the end.
+Text KnownKeys(std::size_t size) {
+  const Text part = "Data Source=db01;User ID=web;Password=s3cret;Packet Size=4096;Auto Translate=True;";
+  Text out;
+  while (out.size() < size) out += part;
+  out.resize(size - size % part.size());
+  return out;
+}
+
+void OleDbKnownKeys(benchmark::State& state) {
+  Plan(state, "oledb-known", Wide("Provider=SQLOLEDB.1;" + KnownKeys(state.range(0))));
+}
+
+// The same, broken only at its end: every value read is masked out of the error.
+void OleDbBrokenAtTheEnd(benchmark::State& state) {
+  Plan(state, "oledb-broken-end", Wide("Provider=SQLOLEDB.1;" + KnownKeys(state.range(0)) + "Password=\"open"));
+}
+
 }  // namespace
 
 #define SCALE(function) \
@@ -147,5 +165,7 @@ SCALE(FromUtf16Turkish);
 SCALE(OdbcForm);
 SCALE(OleDbDistinctKeys);
 SCALE(OleDbEmptyParts);
+SCALE(OleDbKnownKeys);
+SCALE(OleDbBrokenAtTheEnd);
 
 BENCHMARK_MAIN();

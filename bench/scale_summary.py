@@ -19,7 +19,7 @@ def slope(name):
     return sum((x - mx) * (y - my) for x, y in pts) / sum((x - mx) ** 2 for x, _ in pts), len(pts)
 
 
-print("\n" + "family".ljust(21) + "linear fit, us a byte (RMS)".ljust(31) + "exponent k of time ~ N^k (sizes)")
+print("\n" + "family".ljust(21) + "linear fit, ns a byte (RMS)".ljust(31) + "exponent k of time ~ N^k (sizes)")
 for name, r in fits.items():
     k, n = slope(name)
     print(f"{name:20} {r['cpu_coefficient']:.3g} ({rms[name]['rms'] * 100:.0f} %)".ljust(52)

@@ -10,11 +10,11 @@ packages=(
   cmake make g++ pkg-config libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   g++-mingw-w64-i686
-  wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils
+  wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils x11-xserver-utils
   unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
   postgresql postgresql-client
-  python3 python3-pil python3-pytest python3-pefile
-  osslsigncode openssl
+  python3 python3-pil python3-pytest python3-pytest-xdist python3-pefile
+  openbox osslsigncode openssl
   file procps libbenchmark-dev
 )
 

@@ -32,8 +32,10 @@ build() {  # source-tree build-tree cmake-args... -- targets...
   local args=() targets=()
   while [ "$1" != -- ]; do args+=("$1"); shift; done; shift
   targets=("$@")
-  cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BENCH=ON "${args[@]}" >/dev/null
-  cmake --build "$tree" -j"$jobs" --target "${targets[@]}" >/dev/null
+  mkdir -p "$tree"
+  { cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BENCH=ON "${args[@]}" &&
+    cmake --build "$tree" -j"$jobs" --target "${targets[@]}"; } >"$tree/build.log" 2>&1 ||
+    { tail -40 "$tree/build.log"; echo "build failed: $tree/build.log" >&2; exit 1; }
 }
 
 build "$root" "$out/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" \

@@ -5,6 +5,8 @@
 # own Xvfb and says how to watch it. Ctrl-C, or closing the launcher, stops
 # everything it started.
 #
+# TOVIRA_DEMO_PORT=<port> moves the configuration service (and the
+# launcher's settings with it) off 18080, without touching config/demo.ini.
 # Developer knobs: TOVIRA_DEMO_NO_BUILD=1 skips installing and building;
 # TOVIRA_DEMO_NATIVE_DIR / TOVIRA_DEMO_WIN32_DIR name other build folders.
 set -euo pipefail
@@ -29,7 +31,14 @@ cleanup() {
   fi
   local g
   for g in "${groups[@]}"; do kill -TERM -- "-$g" 2>/dev/null || true; done
-  sleep 0.5
+  # Up to 5 s for them to end; what is left then is killed.
+  local i alive
+  for i in $(seq 50); do
+    alive=0
+    for g in "${groups[@]}"; do kill -0 -- "-$g" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
   for g in "${groups[@]}"; do kill -KILL -- "-$g" 2>/dev/null || true; done
   if declare -F demo_db_stop >/dev/null; then demo_db_stop; fi
   say "stopped; nothing of the demo is running"
@@ -54,6 +63,13 @@ port_busy() {
 
 # 1. Packages and the build.
 mkdir -p "$state"
+if [ -n "${TOVIRA_DEMO_PORT:-}" ]; then
+  [[ "$TOVIRA_DEMO_PORT" =~ ^[0-9]+$ ]] && [ "$TOVIRA_DEMO_PORT" -ge 1 ] && [ "$TOVIRA_DEMO_PORT" -le 65535 ] ||
+    die "TOVIRA_DEMO_PORT must be a port number (1-65535), not '$TOVIRA_DEMO_PORT'"
+  # The demo's settings with the other port, kept beside the demo's state.
+  sed "s|127\.0\.0\.1:18080/|127.0.0.1:$TOVIRA_DEMO_PORT/|" "$settings" >"$state/demo.ini"
+  settings="$state/demo.ini"
+fi
 if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
   say "installing what is missing (scripts/install-deps.sh)"
   "$root/scripts/install-deps.sh"
@@ -64,19 +80,26 @@ if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends chromium >/dev/null ||
       say "chromium could not be installed; the portal page's text will be printed instead"
   fi
-  say "building the launcher with config/demo.ini"
-  TOVIRA_SKIP_TEST_EXE=1 "$root/scripts/build.sh" "$settings" >"$state/build.log" 2>&1 ||
-    { tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"; }
+  say "building the launcher with ${settings#"$root/"} (the first build takes about a minute)"
+  # The whole log goes to build.log; each finished part shows here.
+  if ! TOVIRA_SKIP_TEST_EXE=1 TOVIRA_SKIP_SANITIZERS=1 "$root/scripts/build.sh" "$settings" 2>&1 | tee "$state/build.log" |
+      sed -un 's/^\[ *\([0-9]*\)%\] Built target \(.*\)/[demo]   \1% built: \2/p' >&2; then
+    tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"
+  fi
 fi
 exe="$win32/ToviraB2b.exe"
 standin="$win32/demo/wine/browser_standin.exe"
 scramble="$native/tools/scramble"
 for f in "$exe" "$standin" "$scramble"; do [ -f "$f" ] || die "missing $f: run without TOVIRA_DEMO_NO_BUILD"; done
+built_with="$(sed -n 's/^TOVIRA_SETTINGS:FILEPATH=//p' "$win32/CMakeCache.txt" 2>/dev/null || true)"
+if [ -n "$built_with" ] && [ "$built_with" != "$settings" ]; then
+  say "warning: $exe was built with $built_with, not ${settings#"$root/"}: run without TOVIRA_DEMO_NO_BUILD"
+fi
 
 for log in xvfb backoffice wine; do : >"$state/$log.log"; done
 port="$(sed -n 's|^ *VersionUrl *= *http://[^:/]*:\([0-9]*\)/.*|\1|p' "$settings")"
 if port_busy "${port:-80}"; then
-  die "port ${port:-80} is in use: is another demo (or something else) running there?"
+  die "port ${port:-80} is in use: is another demo (or something else) running there? Another port: TOVIRA_DEMO_PORT=18090 $0"
 fi
 
 # 2. The display: the user's, or an Xvfb of our own.
@@ -91,6 +114,12 @@ else
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $state/xvfb.log)"
   own_display="$DISPLAY"
+  # A window manager, as a desk has: title bars, and message boxes that take
+  # the keyboard focus.
+  if command -v openbox >/dev/null; then
+    start_group "$state/xvfb.log" openbox --sm-disable
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+  fi
 fi
 
 # 3. The back office: database, configuration service, browser bridge.
@@ -106,7 +135,7 @@ say "configuration service on 127.0.0.1:$port"
 
 spool="$state/spool"
 rm -f "$state/portal-opened"
-start_group - "$python" "$root/demo/browser_bridge.py" "$spool" "$state/portal-opened"
+start_group - "$python" "$root/demo/browser_bridge.py" --profile "$state/browser" "$spool" "$state/portal-opened"
 
 # 4. The Wine prefix with the browser stand-ins and the launcher.
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -138,6 +167,21 @@ setsid wine 'C:\Apps\Launcher\ToviraB2b.exe' >>"$state/wine.log" 2>&1 </dev/null
 launcher=$!
 groups+=("$launcher")
 wait "$launcher" || true
+
+# After a sign-in the launcher ends as soon as it has started a browser
+# stand-in: wait (up to 10 s) until the stand-ins of this prefix have ended
+# and the bridge has taken every request they wrote.
+standins_running() {
+  local pid
+  for pid in $(pgrep -f 'chrome\.exe|Firefox\.exe' || true); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+for _ in $(seq 100); do
+  if ! standins_running && ! compgen -G "$spool/*.json" >/dev/null; then break; fi
+  sleep 0.1
+done
 
 # The launcher ends when it opens the portal: the page comes from the back
 # office, so that keeps running until the user is done with it.

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "platform/win32/Win32Basics.h"
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x0A11;
@@ -161,15 +163,38 @@ class ReaderObject final : public IAccessible, public IOleWindow {
   const ReaderView view_;
 };
 
+// oleacc's two calls, from the system folder at the first use; COM for the
+// thread from then on, until the process ends.
+struct ReaderSupport {
+  decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+  decltype(&LresultFromObject) answer = nullptr;
+
+  static const ReaderSupport& Get() {
+    static ComApartment apartment;
+    static const ReaderSupport support = [] {
+      ReaderSupport s;
+      if (HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
+        s.createStandard = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
+            reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
+        s.answer = reinterpret_cast<decltype(&LresultFromObject)>(
+            reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
+      }
+      return s;
+    }();
+    return support;
+  }
+};
+
 LRESULT CALLBACK DescribedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR data) {
   auto* view = reinterpret_cast<ReaderView*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+    const ReaderSupport& support = ReaderSupport::Get();
     IAccessible* standard = nullptr;
-    if (SUCCEEDED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
-                                            reinterpret_cast<void**>(&standard)))) {
+    if (support.createStandard && support.answer &&
+        SUCCEEDED(support.createStandard(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard)))) {
       auto* object = new ReaderObject(hwnd, standard, *view);
-      const LRESULT answer = LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(object));
+      const LRESULT answer = support.answer(IID_IAccessible, wParam, static_cast<IAccessible*>(object));
       object->Release();
       if (answer > 0) return answer;
     }

@@ -31,8 +31,9 @@ struct LoginControls {
       rb_chrome, rb_mozilla;
 };
 
-// Readers reach the described controls through COM, so the window's thread
-// is in a single-threaded apartment for as long as this lives.
+// Readers reach the described controls through COM: the window's thread
+// enters a single-threaded apartment, and oleacc is loaded, at the first
+// question of a reader, so that a start without one pays for neither.
 class ScreenReaders {
  public:
   ScreenReaders() = default;
@@ -40,7 +41,4 @@ class ScreenReaders {
   ScreenReaders& operator=(const ScreenReaders&) = delete;
 
   void Describe(const LoginControls& controls);
-
- private:
-  ComApartment apartment_;
 };

@@ -70,6 +70,7 @@ class TForm_anamen : public ILoginView {
   int Scale(int value) const { return MulDiv(value, dpi_, 96); }
 
   // ---- The painted scene (AnamenScene.cpp)
+  void PaintScene(HDC dc);
   void RenderScene();
   void PaintFromScene(HWND window, HDC dc, const RECT& area);
 
@@ -138,9 +139,7 @@ class TForm_anamen : public ILoginView {
   int dpi_ = 96;
   Font windowFont_, labelFont_, editFont_, checkFont_;
   Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
-  Bitmap scene_;  // everything that is not a control of its own, as painted
   Brush behind_[3];  // what lies behind chb_hatirla, rb_chrome and rb_mozilla
-  int sceneWidth_ = 0, sceneHeight_ = 0;
 
   HWND lastFocus_ = nullptr;
   bool busy_ = false;

@@ -1,7 +1,8 @@
 // The login window's painted scene: the background and every picture and
-// label drawn once into one bitmap of the client area, in stacking order. The
-// graphic windows, the window itself and the transparent check box and radio
-// buttons all show their parts of it.
+// label, in stacking order and the window's client coordinates. The graphic
+// windows and the window itself paint their parts of it directly, so no
+// bitmap of the whole is kept; the transparent check box and radio buttons
+// show it through brushes of their own small parts.
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -36,78 +37,81 @@ class ClippedTo {
 
 }  // namespace
 
-void TForm_anamen::RenderScene() {
+void TForm_anamen::PaintScene(HDC dc) {
+  // Only what reaches the area being painted is drawn: each graphic window
+  // paints its own part.
+  RECT area;
+  if (GetClipBox(dc, &area) == NULLREGION) return;
+  auto shows = [&](const RECT& r) {
+    RECT common;
+    return IntersectRect(&common, &r, &area) != FALSE;
+  };
   RECT client;
   GetClientRect(hwnd_, &client);
-  sceneWidth_ = std::max(1L, client.right);
-  sceneHeight_ = std::max(1L, client.bottom);
-  ScopedGetDc screen(hwnd_);
-  scene_.Reset(CreateCompatibleBitmap(screen.Get(), sceneWidth_, sceneHeight_));
-  {
-    MemoryDc scene(screen.Get(), scene_.Get());
-    const HDC dc = scene.Get();
-    RECT all{0, 0, sceneWidth_, sceneHeight_};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    // Image1 fills the client area; its picture keeps its own size.
-    {
-      ClippedTo clip(dc, RectOf(Image1, hwnd_));
-      background_.Draw(dc, 0, 0);
-    }
-    {
-      const RECT r = RectOf(btn_giris, hwnd_);
-      ClippedTo clip(dc, r);
-      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-      girisFace_.Draw(dc, r.left + (r.right - r.left - girisFace_.Width()) / 2,
-                      r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
-    }
-    for (const auto& [control, picture] : {std::pair{Image2, &chromeLabel_}, std::pair{Image3, &mozillaLabel_}}) {
-      const RECT r = RectOf(control, hwnd_);
-      ClippedTo clip(dc, r);
-      picture->Draw(dc, r.left, r.top);
-    }
-    {
-      const RECT r = RectOf(HotSpotImage2, hwnd_);
-      ClippedTo clip(dc, r);
-      FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      logo_.Draw(dc, r.left, r.top);
-    }
-    // Labels draw their whole text, as a label does, above the pictures.
-    ScopedSelectObject font(dc, labelFont_.Get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kLabelColour);
-    for (HWND label : {sLabel1, sLabel2}) {
-      const RECT r = RectOf(label, hwnd_);
-      wchar_t text[64] = {};
-      GetWindowTextW(label, text, 64);
-      TextOutW(dc, r.left, r.top, text, static_cast<int>(wcslen(text)));
-    }
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  // Image1 fills the client area; its picture keeps its own size.
+  if (const RECT r = RectOf(Image1, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    background_.Draw(dc, 0, 0);
   }
-  // The transparent controls get brushes of their own part of the scene
-  // only, not a second copy of the whole.
+  if (const RECT r = RectOf(btn_giris, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    girisFace_.Draw(dc, r.left + (r.right - r.left - girisFace_.Width()) / 2,
+                    r.top + (r.bottom - r.top - girisFace_.Height()) / 2);
+  }
+  for (const auto& [control, picture] : {std::pair{Image2, &chromeLabel_}, std::pair{Image3, &mozillaLabel_}}) {
+    const RECT r = RectOf(control, hwnd_);
+    if (!shows(r)) continue;
+    ClippedTo clip(dc, r);
+    picture->Draw(dc, r.left, r.top);
+  }
+  if (const RECT r = RectOf(HotSpotImage2, hwnd_); shows(r)) {
+    ClippedTo clip(dc, r);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    logo_.Draw(dc, r.left, r.top);
+  }
+  // Labels draw their whole text, as a label does, above the pictures.
+  ScopedSelectObject font(dc, labelFont_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kLabelColour);
+  for (HWND label : {sLabel1, sLabel2}) {
+    const RECT r = RectOf(label, hwnd_);
+    wchar_t text[64] = {};
+    const int length = GetWindowTextW(label, text, 64);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    // The text may reach beyond the label's own place.
+    const RECT drawn{r.left, r.top, std::max(r.right, r.left + extent.cx), std::max(r.bottom, r.top + extent.cy)};
+    if (shows(drawn)) TextOutW(dc, r.left, r.top, text, length);
+  }
+}
+
+void TForm_anamen::RenderScene() {
+  // The transparent controls get brushes of their own small parts of the
+  // scene; nothing else of it is kept.
+  ScopedGetDc screen(hwnd_);
   HWND transparent[] = {chb_hatirla, rb_chrome, rb_mozilla};
   for (size_t i = 0; i < std::size(transparent); ++i) {
     const RECT r = RectOf(transparent[i], hwnd_);
     Bitmap part(CreateCompatibleBitmap(screen.Get(), r.right - r.left, r.bottom - r.top));
     {
-      MemoryDc from(screen.Get(), scene_.Get()), to(screen.Get(), part.Get());
-      BitBlt(to.Get(), 0, 0, r.right - r.left, r.bottom - r.top, from.Get(), r.left, r.top, SRCCOPY);
+      MemoryDc to(screen.Get(), part.Get());
+      SetViewportOrgEx(to.Get(), -r.left, -r.top, nullptr);
+      PaintScene(to.Get());
     }
     behind_[i].Reset(CreatePatternBrush(part.Get()));
   }
 }
 
 void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
-  if (!scene_) return;
   POINT origin{0, 0};
   if (window != hwnd_) MapWindowPoints(window, hwnd_, &origin, 1);
-  MemoryDc scene(dc, scene_.Get());
-  BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, scene.Get(),
-         area.left + origin.x, area.top + origin.y, SRCCOPY);
-  // Beyond the scene (while a resize is under way) the button face shows.
-  RECT rest{sceneWidth_ - origin.x, area.top, area.right, area.bottom};
-  if (rest.left < rest.right) FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
-  RECT below{area.left, sceneHeight_ - origin.y, area.right, area.bottom};
-  if (below.top < below.bottom) FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+  PaintScene(dc);
+  RestoreDC(dc, saved);
 }
 
 HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {

@@ -33,6 +33,14 @@ std::u16string Lower(std::u16string text) {
   throw DatabaseError("The connection text cannot be used: " + why);
 }
 
+// An unknown key may be a piece of a broken password: never named.
+[[noreturn]] void UnknownKey() {
+  Unusable("a key is neither a keyword of the SQL Server providers nor one they ignore");
+}
+
+struct Row;
+const Row* FindRow(const std::u16string& key);
+
 // key=value pairs by the OLE DB rules, in one pass: a value may be quoted
 // with " or ' (the quote doubled inside), otherwise it runs to the next ';'
 // and is trimmed. Every value read is added to `values` at once.
@@ -91,6 +99,9 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
       j = end;
     }
     if (pair.key.empty()) Unusable("a value has no key");
+    // Refused at once, so that a long broken text costs no more than its
+    // first unknown key; the keys kept are then never more than the table's.
+    if (!FindRow(pair.key)) UnknownKey();
     // A later value of the same key replaces the earlier one.
     const auto [at, added] = seen.try_emplace(pair.key, pairs.size());
     if (added) pairs.push_back(std::move(pair));
@@ -140,6 +151,35 @@ std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string
     i = semi + 1;
   }
   return pairs;
+}
+
+// Whether the text names a provider by the ODBC rules (outside braces): a
+// pass that keeps nothing, so that the OLE DB form is read only once.
+bool NamesProvider(std::u16string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t k = i;
+    while (k < n && text[k] != u'=' && text[k] != u';') ++k;
+    if (k == n) return false;
+    if (text[k] == u'=' && Lower(TrimBlanks(text.substr(i, k - i))) == u"provider") return true;
+    std::size_t j = k + 1;
+    if (text[k] == u'=' && j < n && text[j] == u'{') {
+      for (++j; j < n; ++j) {
+        if (text[j] != u'}') continue;
+        if (j + 1 < n && text[j + 1] == u'}') {
+          ++j;
+          continue;
+        }
+        ++j;
+        break;
+      }
+    }
+    if (text[k] == u'=')
+      while (j < n && text[j] != u';') ++j;
+    i = (text[k] == u';' ? k : j) + 1;
+  }
+  return false;
 }
 
 using Use = OleDbKeyUse;
@@ -364,8 +404,7 @@ void MapPairs(const std::vector<Pair>& pairs, Mapping& m, bool inProviderString,
               std::vector<std::u16string>& values) {
   for (const Pair& pair : pairs) {
     const Row* row = FindRow(pair.key);
-    // An unknown key may be a piece of a broken password: not named.
-    if (!row) Unusable("a key is neither a keyword of the SQL Server providers nor one they ignore");
+    if (!row) UnknownKey();
     const OleDbKeyword& k = row->keyword;
     const int rank = inProviderString ? 0 : row->property ? 2 : 1;
     switch (k.use) {
@@ -430,34 +469,70 @@ OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs, const InstalledDrivers
   return plan;
 }
 
-// Lower-case ASCII copy for finding values whatever their letter case.
-Text LowerText(Text text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+char16_t Folded(char16_t c) { return LowerUnit(c); }
+
+// Every place where `value` stands in `text`, letter case aside, marked.
+void MarkAll(const std::u16string& text, std::u16string_view value, std::vector<bool>& hidden, bool& any) {
+  if (value.empty() || value.size() > text.size()) return;
+  const char16_t first = Folded(value[0]);
+  for (std::size_t at = 0; at + value.size() <= text.size(); ++at) {
+    if (text[at] != first) continue;
+    std::size_t k = 1;
+    while (k < value.size() && text[at + k] == Folded(value[k])) ++k;
+    if (k < value.size()) continue;
+    for (std::size_t i = at; i < at + value.size(); ++i) hidden[i] = true;
+    any = true;
+  }
 }
 
-Text Mask(const Text& message, const std::vector<std::u16string>& values, const std::u16string& password) {
-  const Text lowered = LowerText(message);
-  std::vector<bool> hidden(message.size(), false);
+std::u16string_view Trimmed(std::u16string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The message with the password (at any length) and every other value of
+// three characters or more replaced by "***". The message is short, the
+// values many: each is looked for without a copy.
+Text Mask(const Text& message, const std::vector<std::u16string>& values, const std::u16string& password,
+          const std::vector<std::u16string_view>& words = {}) {
+  std::u16string folded = Cp1254ToUtf16(message);
+  for (char16_t& c : folded) c = Folded(c);
+  std::vector<bool> hidden(folded.size(), false);
   bool any = false;
-  auto hide = [&](const std::u16string& value, std::size_t minimum) {
-    if (value.size() < minimum || value.size() > message.size()) return;
-    const Text needle = LowerText(Utf16ToCp1254(value));
-    for (std::size_t at = lowered.find(needle); at != Text::npos; at = lowered.find(needle, at + 1)) {
-      for (std::size_t i = at; i < at + needle.size(); ++i) hidden[i] = true;
-      any = true;
-    }
-  };
-  hide(password, 1);
-  for (const std::u16string& value : values) hide(TrimBlanks(value), 3);
-  if (!any) return message;
-  Text out;
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (!hidden[i]) out += message[i];
-    else if (i == 0 || !hidden[i - 1]) out += "***";
+  MarkAll(folded, Trimmed(password), hidden, any);
+  for (const std::u16string& value : values) {
+    const std::u16string_view v = Trimmed(value);
+    if (v.size() >= 3) MarkAll(folded, v, hidden, any);
   }
-  return out;
+  for (const std::u16string_view word : words) MarkAll(folded, word, hidden, any);
+  if (!any) return message;
+  std::u16string out;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (!hidden[i]) out += Cp1254ToUtf16(message.substr(i, 1));
+    else if (i == 0 || !hidden[i - 1]) out += u"***";
+  }
+  return Utf16ToCp1254(out);
+}
+
+// The words of a text that failed to parse: every piece between ';', '=',
+// quotes and braces, but the known keys, which a message may name.
+std::vector<std::u16string_view> Words(std::u16string_view text) {
+  std::vector<std::u16string_view> words;
+  std::size_t start = 0;
+  bool inKey = true;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char16_t c = i < text.size() ? text[i] : u';';
+    const bool split = c == u';' || c == u'=' || c == u'"' || c == u'\'' || c == u'{' || c == u'}';
+    if (!split) continue;
+    const std::u16string_view word = Trimmed(text.substr(start, i - start));
+    if (word.size() >= 3 && !(inKey && c == u'=' && FindRow(Lower(std::u16string(word))))) words.push_back(word);
+    if (c == u';') inKey = true;
+    else if (c == u'=') inKey = false;
+    start = i + 1;
+  }
+  return words;
 }
 
 }  // namespace
@@ -506,14 +581,12 @@ OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const In
   try {
     if (text.empty()) throw DatabaseError("The connection text is empty");
     // Only the OLE DB form names a provider; the ODBC form goes as it stands.
-    const std::vector<Pair> odbcPairs = ParseOdbc(text, values);
-    for (const Pair& pair : odbcPairs) {
-      if (pair.key != u"provider") continue;
-      values.clear();
+    if (NamesProvider(text)) {
       OdbcConnectPlan plan = FromOleDb(ParseOleDb(text, values), installed, values);
       plan.values = std::move(values);
       return plan;
     }
+    const std::vector<Pair> odbcPairs = ParseOdbc(text, values);
     if (odbcPairs.empty()) Unusable("it holds no key=value pair");
     OdbcConnectPlan plan;
     plan.text = connectionText;
@@ -523,8 +596,7 @@ OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const In
     plan.values = std::move(values);
     return plan;
   } catch (const DatabaseError& error) {
-    // The stray words of a text that failed to parse are masked too.
-    values.push_back(text);
-    throw DatabaseError(Mask(error.Message(), values, {}), error.SqlState(), error.NativeCode());
+    // Also the words past the point of failure and the pieces of broken values.
+    throw DatabaseError(Mask(error.Message(), values, {}, Words(text)), error.SqlState(), error.NativeCode());
   }
 }

@@ -48,3 +48,10 @@ bool Win32SingleInstance::AnotherCopyRuns() {
   CreateMutexA(nullptr, FALSE, name_.c_str());
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }
+
+HMODULE LoadSystemLibrary(const wchar_t* file) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryW((std::wstring(folder, length) + L"\\" + file).c_str());
+}

@@ -48,3 +48,8 @@ class Win32SingleInstance : public ISingleInstance {
  private:
   std::string name_;
 };
+
+// A DLL of the system folder, loaded at the first call that needs it rather
+// than at start; never from the program's own folder. Null when it cannot be
+// loaded (GetLastError tells why).
+HMODULE LoadSystemLibrary(const wchar_t* file);

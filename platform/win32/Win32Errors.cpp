@@ -19,7 +19,9 @@ namespace {
 
 PlatformError Compose(const char* api, unsigned long code, const Text& codeText, const Text& what) {
   Text message = what.empty() ? Text() : what + ". ";
-  message += SystemErrorText(code) + " [" + api + " " + codeText + "]";
+  // Code 0 would read "completed successfully" beside a failure.
+  message += (code == 0 ? Text("The call failed without an error code.") : SystemErrorText(code)) + " [" + api +
+             " " + codeText + "]";
   return PlatformError(message, api, code);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/Wipe.h"
 #include "platform/Handles.h"
+#include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Files.h"
 
@@ -85,10 +86,26 @@ void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   }
 }
 
+namespace {
+
+// crypt32 (and the bcrypt it brings) is loaded at its first use, from the
+// system folder only: a start without a remember-me file or a password
+// needs none of it.
+template <class Function>
+Function CryptFunction(const char* name) {
+  static const HMODULE module = LoadSystemLibrary(L"crypt32.dll");
+  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  if (!function) throw LastWin32Error(name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+}  // namespace
+
 Text Win32DataProtection::Protect(const Text& plain) {
   DATA_BLOB in = InputBlob(plain);
   ProtectionOutput out;
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+  static const auto call = CryptFunction<decltype(&CryptProtectData)>("CryptProtectData");
+  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
     throw LastWin32Error("CryptProtectData");
   }
   return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
@@ -97,7 +114,8 @@ Text Win32DataProtection::Protect(const Text& plain) {
 std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
   DATA_BLOB in = InputBlob(content);
   ProtectionOutput out;
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
+  static const auto call = CryptFunction<decltype(&CryptUnprotectData)>("CryptUnprotectData");
+  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
     return std::nullopt;
   }
   return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
@@ -106,14 +124,16 @@ std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
 std::size_t Win32MemoryProtection::BlockSize() const { return CRYPTPROTECTMEMORY_BLOCK_SIZE; }
 
 void Win32MemoryProtection::Seal(unsigned char* data, std::size_t size) {
-  if (!CryptProtectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+  static const auto call = CryptFunction<decltype(&CryptProtectMemory)>("CryptProtectMemory");
+  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
     const DWORD code = GetLastError();
     throw PlatformError(SystemErrorText(code), "CryptProtectMemory", code);
   }
 }
 
 void Win32MemoryProtection::Unseal(unsigned char* data, std::size_t size) {
-  if (!CryptUnprotectMemory(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
+  static const auto call = CryptFunction<decltype(&CryptUnprotectMemory)>("CryptUnprotectMemory");
+  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
     const DWORD code = GetLastError();
     throw PlatformError(SystemErrorText(code), "CryptUnprotectMemory", code);
   }

@@ -14,11 +14,22 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from urllib.parse import urlsplit
 
-# scripts/build.sh writes the test exe's settings with a port of its run's own
-# into build/test-settings.ini; TOVIRA_TEST_SETTINGS names another file.
-_BUILT = Path(__file__).resolve().parents[2] / "build" / "test-settings.ini"
-SETTINGS = Path(os.environ.get("TOVIRA_TEST_SETTINGS")
-                or (_BUILT if _BUILT.is_file() else Path(__file__).with_name("test-settings.ini")))
+from harness import built_settings, worker_index
+
+
+def _settings_file():
+    """scripts/build.sh writes the test exe's settings with a port of its own
+    into build/test-settings.ini, and those of each worker's copy into
+    build/test-settings-<n>.ini; TOVIRA_TEST_SETTINGS names another file."""
+    if os.environ.get("TOVIRA_TEST_SETTINGS"):
+        return Path(os.environ["TOVIRA_TEST_SETTINGS"])
+    built = built_settings()
+    if built.is_file() or worker_index():
+        return built
+    return Path(__file__).with_name("test-settings.ini")
+
+
+SETTINGS = _settings_file()
 
 
 def read_settings(path=SETTINGS):
@@ -59,16 +70,27 @@ class Reply:
     drip_every: float = 0.25  # seconds between dripped bytes
 
 
-@dataclass
 class Request:
-    resource: str   # "version", "connection", "webbase" or "other"
-    raw: bytes      # the request line and headers as received
-    line: str
-    headers: list
-    target: str
-    extra: bytes = b""      # whatever arrived after the headers (a body, if one was sent)
-    at: float = 0.0         # time.monotonic() when the request was complete
-    hung_up: float = None   # when the client was seen closing the line during a hang or a drip
+    """One request as it arrived: resource ("version", "connection", "webbase"
+    or "other"), raw (the request line and headers), line, headers, target,
+    at (time.monotonic() when the head was complete), extra, and hung_up (when
+    the client was seen closing the line during a hang or a drip)."""
+
+    def __init__(self, resource, raw, line, headers, target, extra=b"", at=0.0, hung_up=None):
+        self.resource, self.raw, self.line, self.headers, self.target = resource, raw, line, headers, target
+        self.at, self.hung_up = at, hung_up
+        self._extra = extra
+        self.closed = threading.Event()  # set once the line has ended (or the wait for it gave up)
+
+    @property
+    def extra(self) -> bytes:
+        """Whatever the client sent after the head until the line ended (a
+        body, if one was sent); waits for that end."""
+        self.closed.wait(15)
+        return self._extra
+
+    def __repr__(self):
+        return f"Request({self.resource!r}, {self.line!r})"
 
 
 @dataclass
@@ -137,10 +159,15 @@ class ConfigService:
 
     # Server --------------------------------------------------------------
     def start(self):
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind(("127.0.0.1", self.port))
-        self._sock.listen(16)
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            sock.bind(("127.0.0.1", self.port))
+            sock.listen(16)
+        except OSError:
+            sock.close()
+            raise
+        self._sock = sock
         self._sock.settimeout(0.2)
         t = threading.Thread(target=self._serve, daemon=True)
         t.start()
@@ -277,6 +304,7 @@ class ConfigService:
             conn, shake = done
         conn.settimeout(10)
         data = b""
+        request = None
         try:
             while b"\r\n\r\n" not in data:
                 chunk = conn.recv(4096)
@@ -284,18 +312,7 @@ class ConfigService:
                     return
                 data += chunk
             raw = data[: data.index(b"\r\n\r\n") + 4]
-            # A body would follow at once; a short wait catches it.
-            conn.settimeout(0.2)
             extra = data[len(raw):]
-            try:
-                while True:
-                    chunk = conn.recv(4096)
-                    if not chunk:
-                        break
-                    extra += chunk
-            except (socket.timeout, OSError):
-                pass
-            conn.settimeout(10)
             lines = raw.decode("latin-1").split("\r\n")
             line = lines[0]
             headers = []
@@ -315,9 +332,20 @@ class ConfigService:
             if reply.delay:
                 time.sleep(reply.delay)
             self._answer(conn, reply, request)
+            if shake is None and reply.drip is None and reply.reset_after is None:
+                # The answer is complete: the client reads it, then closes its
+                # end. Whatever it sent after its head arrives before that close.
+                conn.shutdown(socket.SHUT_WR)
+                while True:
+                    chunk = conn.recv(4096)
+                    if not chunk:
+                        break
+                    request._extra += chunk
         except OSError:
             pass
         finally:
+            if request is not None:
+                request.closed.set()
             if shake is not None and b"\r\n\r\n" not in data:
                 shake.after = data
             conn.close()

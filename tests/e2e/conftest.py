@@ -1,21 +1,32 @@
 """Fixtures of the tests that run the real exe under Wine (see harness.py)."""
 import os
 import subprocess
-import time
-from pathlib import Path
 
 import pytest
 
 from config_service import ConfigService
-from harness import ROOT, Launcher, WineSession, port_in_use, wait_until
+from harness import ROOT, Launcher, WineSession, psql, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
 
 @pytest.fixture(scope="session")
 def postgres():
-    """The PostgreSQL the ODBC connection text names: TOVIRA_PG_* or a private one."""
+    """The PostgreSQL the ODBC connection text names: TOVIRA_PG_* or a private
+    one. Workers of one run share a given server, each in a database of its
+    own, so that what one worker loads or counts never meets another's."""
     if os.environ.get("TOVIRA_PG_PORT"):
-        yield {k: os.environ[f"TOVIRA_PG_{k.upper()}"] for k in ("port", "user", "db")}
+        given = {k: os.environ[f"TOVIRA_PG_{k.upper()}"] for k in ("port", "user", "db")}
+        worker = os.environ.get("PYTEST_XDIST_WORKER")
+        if not worker:
+            yield given
+            return
+        own = dict(given, db=f"{given['db']}_{worker}")
+        psql(given, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
+        psql(given, "-c", f'CREATE DATABASE "{own["db"]}"')
+        try:
+            yield own
+        finally:
+            psql(given, "-c", f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
         return
     script = ROOT / "tests/support/postgres.sh"
     out = subprocess.run(["bash", "-c", f'source "{script}"; start_test_postgres >&2; '
@@ -50,16 +61,17 @@ def session():
 def service(connection_text):
     """The configuration web service, healthy; a test may change `replies` before starting."""
     svc = ConfigService()
-    # Another run of the suite may hold the fixed port for a while: wait for it.
-    wait_until(lambda: not port_in_use(svc.port), 300, interval=1, what=f"port {svc.port} to be free")
-    for attempt in range(30):
+
+    def listening():
         try:
             svc.start()
-            break
+            return True
         except OSError:
-            time.sleep(1)
-    else:
-        pytest.fail(f"could not listen on port {svc.port}")
+            return False
+
+    # The port is this build's (and worker's) own; something else that holds
+    # it for a while is waited for.
+    wait_until(listening, 300, interval=0.5, what=f"port {svc.port} to be free")
     svc.healthy(connection_text)
     try:
         yield svc
@@ -83,7 +95,9 @@ def launcher(session):
         yield first
     finally:
         for run in runs:
-            run.kill()
+            run.kill(wait=False)
+        first.kill()
+        session.remove_placed()
         # Leave no launcher behind for the next test (the single-copy lock).
         wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
                    20, what="no launcher process left")

@@ -15,10 +15,19 @@ process under the same Wine; nothing asks the program about itself.
 after it. Screenshots go to $TOVIRA_TEST_OUTPUT/screenshots (default
 build/test-output/screenshots). Waits poll with timeouts; nothing sleeps for a
 fixed time to let the program catch up.
+
+The display has a window manager (openbox), as a desk has: windows get title
+bars and a message box takes the keyboard focus. Under pytest-xdist every
+worker has its own Xvfb, prefix and copy of the launcher, whose service port
+is its own (see `worker_index`). `session.place_browser("chrome")` and
+`session.place_updater()` put the recording stand-in where the launcher looks
+for a browser or the updater; `psql(pg, ...)` asks the test PostgreSQL.
 """
+import fcntl
 import json
-import re
 import os
+import re
+import select
 import shutil
 import socket
 import subprocess
@@ -30,6 +39,14 @@ ROOT = Path(__file__).resolve().parents[2]
 CAPTION = "Tovira B2b v.5.2"
 EXE_NAME = "ToviraB2b.exe"
 LAUNCHER_DIR = r"C:\Apps\Launcher"
+UPDATER = "ToviraB2bTm.exe"
+# Where the launcher looks for each browser, in the order it tries them.
+BROWSER_PATHS = {
+    ("chrome", 1): r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe",
+    ("chrome", 2): r"C:\Program Files\Google\Chrome\Application\chrome.exe",
+    ("firefox", 1): r"C:\Program Files (x86)\Mozilla Firefox\Firefox.exe",
+    ("firefox", 2): r"C:\Program Files\Mozilla Firefox\Firefox.exe",
+}
 
 
 class HarnessError(AssertionError):
@@ -48,22 +65,72 @@ def wait_until(predicate, timeout, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+def worker_index():
+    """0 outside pytest-xdist and for its first worker, n for worker "gw<n>"."""
+    name = os.environ.get("PYTEST_XDIST_WORKER", "")
+    return int(name[2:]) if name.startswith("gw") and name[2:].isdigit() else 0
+
+
+def built_exe(https=False):
+    """The launcher this worker runs: the test build's exe (or its HTTPS
+    build's), or the worker's own copy of it (the same program, its service
+    on a port of its own)."""
+    if os.environ.get("TOVIRA_TEST_EXE") and not https:
+        return Path(os.environ["TOVIRA_TEST_EXE"])
+    n = worker_index()
+    build = ROOT / "build/win32-test"
+    first, copies = (build / "https", build / "https-workers") if https else (build, build / "workers")
+    exe = first / "ToviraB2b.exe" if n == 0 else copies / str(n) / "ToviraB2b.exe"
+    if n and not exe.is_file():
+        raise HarnessError(f"worker {n} has no copy of the launcher ({exe}): build with "
+                           f"TOVIRA_TEST_WORKERS={n + 1} or more, or run fewer workers")
+    return exe
+
+
+def built_settings(https=False):
+    """The settings file of the exe `built_exe(https)` gives: build/test-settings.ini
+    (or -https.ini), or the worker's own build/test-settings[-https]-<n>.ini."""
+    n = worker_index()
+    name = "test-settings" + ("-https" if https else "") + (f"-{n}" if n else "") + ".ini"
+    return ROOT / "build" / name
+
+
+class PsqlError(subprocess.CalledProcessError):
+    def __str__(self):
+        return f"{super().__str__()}: {(self.stderr or '').strip()}"
+
+
+def psql(pg, *args, sql=None, db=None, timeout=60):
+    """Runs psql against the test PostgreSQL (pg: the `postgres` fixture's
+    port, user, db; `db` names another database) and returns its unaligned,
+    tuples-only output without the last line end. Fails on the first error."""
+    cmd = ["psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", str(pg["port"]),
+           "-U", pg["user"], "-d", db or pg["db"], *args]
+    done = subprocess.run(cmd, input=sql, capture_output=True, text=True, timeout=timeout,
+                          env=dict(os.environ, PGCONNECT_TIMEOUT="10"))
+    if done.returncode != 0:
+        raise PsqlError(done.returncode, cmd, done.stdout, done.stderr)
+    return done.stdout.rstrip("\n")
+
+
+def load_sql(pg, path):
+    """Runs an SQL file. Workers that share one server take turns, since
+    what such a file creates for the whole server (a role) would race."""
+    lock = Path(tempfile.gettempdir()) / f"tovira-pg-{pg['port']}.lock"
+    with open(lock, "a") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        return psql(pg, "-f", str(path))
+
+
 def output_dir():
     return Path(os.environ.get("TOVIRA_TEST_OUTPUT", ROOT / "build" / "test-output"))
-
-
-def _free_display():
-    for n in range(90, 400):
-        if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
-            return n
-    raise HarnessError("no free X display number")
 
 
 class WineSession:
     """A private Xvfb and a fresh Wine prefix, kept up for the whole test session."""
 
     def __init__(self, exe=None, tools=None):
-        self.exe = Path(exe or os.environ.get("TOVIRA_TEST_EXE", ROOT / "build/win32-test/ToviraB2b.exe"))
+        self.exe = Path(exe or built_exe())
         self.tools = Path(tools or os.environ.get("TOVIRA_TEST_TOOLS", ROOT / "build/win32-test/tests/wine"))
         if not self.exe.is_file():
             raise HarnessError(f"launcher not built: {self.exe}")
@@ -74,14 +141,18 @@ class WineSession:
         self.logs = self.tmp / "logs"
         self.logs.mkdir()
         self.xvfb = None
+        self.window_manager = None
         self.display = None
         self.env = None
         self.dpi = 96
+        self.placed = []
         self.boxes_seen = set()
 
     # Life -------------------------------------------------------------
     def start(self):
         self._start_xvfb()
+        self._start_window_manager()
+        self._map_turkish_letters()
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{self.display}")
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -108,12 +179,14 @@ class WineSession:
                 pass
         # After the wine server has ended, so its registry files are written.
         self.keep_outputs()
-        if self.xvfb:
-            self.xvfb.terminate()
-            try:
-                self.xvfb.wait(10)
-            except subprocess.TimeoutExpired:
-                self.xvfb.kill()
+        for proc in (self.window_manager, self.xvfb):
+            if proc:
+                proc.terminate()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(10)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def keep_outputs(self):
@@ -137,21 +210,68 @@ class WineSession:
                 pass
 
     def _start_xvfb(self):
-        for _ in range(5):
-            n = _free_display()
-            err = open(self.logs / f"xvfb-{n}.log", "wb")
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=err)
-            try:
-                wait_until(lambda: proc.poll() is not None or Path(f"/tmp/.X11-unix/X{n}").exists(), 15,
-                           what="Xvfb")
-            except HarnessError:
-                proc.kill()
-                continue
-            if proc.poll() is None:
-                self.xvfb, self.display = proc, n
-                return
-        raise HarnessError("could not start Xvfb")
+        """An Xvfb on a display number it picks itself (-displayfd), so that
+        sessions started at the same moment never race for one."""
+        read_end, write_end = os.pipe()
+        err = open(self.logs / "xvfb.log", "wb")
+        try:
+            proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1200x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=err,
+                                    pass_fds=(write_end,))
+            os.close(write_end)
+            got = b""
+            deadline = time.monotonic() + 30
+            while not got.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    proc.kill()
+                    raise HarnessError("Xvfb did not say its display within 30s")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise HarnessError(f"Xvfb ended with {proc.wait(10)}: see {self.logs / 'xvfb.log'}")
+                got += chunk
+        finally:
+            os.close(read_end)
+        self.xvfb, self.display = proc, int(got.strip())
+
+    def _start_window_manager(self):
+        """openbox on the display, as a desk has a window manager: title bars,
+        and a message box that takes the keyboard focus. Ready once it has
+        set its check window on the root."""
+        env = dict(os.environ, DISPLAY=f":{self.display}")
+        env.pop("WAYLAND_DISPLAY", None)
+        err = open(self.logs / "openbox.log", "wb")
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                               stderr=err, stdin=subprocess.DEVNULL)
+
+        def managed():
+            if self.window_manager.poll() is not None:
+                raise HarnessError(f"openbox ended with {self.window_manager.returncode}: see the log in "
+                                   f"{self.logs}")
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, timeout=10).stdout
+            return b"window id" in out
+
+        wait_until(managed, 30, interval=0.05, what="the window manager")
+
+    # Lower and upper case on one key each, as a Turkish keyboard has them.
+    TURKISH_KEYS = [("gbreve", "Gbreve"), ("udiaeresis", "Udiaeresis"), ("scedilla", "Scedilla"),
+                    ("idotless", "Iabovedot"), ("odiaeresis", "Odiaeresis"), ("ccedilla", "Ccedilla")]
+
+    def _map_turkish_letters(self):
+        """Puts the Turkish letters on spare keys before any program starts.
+        xdotool would otherwise remap a spare key for each such letter while
+        it types, and a busy Wine can read the map back after xdotool has
+        already put it back, and so see another letter."""
+        env = dict(os.environ, DISPLAY=f":{self.display}")
+        table = subprocess.run(["xmodmap", "-pke"], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               check=True, timeout=30).stdout.decode()
+        spare = [int(m) for m in re.findall(r"^keycode\s+(\d+) =\s*$", table, re.M)]
+        if len(spare) < len(self.TURKISH_KEYS):
+            raise HarnessError("no spare keys on the display for the Turkish letters")
+        lines = [f"keycode {code} = {lower} {upper}" for code, (lower, upper) in zip(spare, self.TURKISH_KEYS)]
+        subprocess.run(["xmodmap", "-"], env=env, input="\n".join(lines).encode(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
     def _run(self, cmd, timeout, cwd=None, input=None):
         with open(self.logs / "wine-stderr.log", "ab") as err:
@@ -185,6 +305,27 @@ class WineSession:
         return subprocess.Popen(["wine", str(self.host_path(r"C:\Tools") / name), *args], env=self.env,
                                 stdout=subprocess.PIPE, stderr=err)
 
+    # Stand-ins ---------------------------------------------------------
+    def place_recorder(self, windows_path):
+        """Puts the recorder at a path of the prefix; it goes again at the end
+        of the test (the `launcher` fixture removes what was placed)."""
+        recorder = Recorder(self, windows_path).place()
+        self.placed.append(recorder)
+        return recorder
+
+    def place_browser(self, browser, tried=2):
+        """The recorder as "chrome" or "firefox" at the path the launcher tries
+        first (tried=1) or second (tried=2)."""
+        return self.place_recorder(BROWSER_PATHS[(browser, tried)])
+
+    def place_updater(self):
+        """The recorder as the updater beside the launcher."""
+        return self.place_recorder(LAUNCHER_DIR + "\\" + UPDATER)
+
+    def remove_placed(self):
+        while self.placed:
+            self.placed.pop().remove()
+
     def inspect(self, exe=None):
         """Every visible top-level window (of `exe` only, when given), as readback.exe reports it."""
         args = ["--exe", exe] if exe else []
@@ -213,6 +354,45 @@ class WineSession:
         path = target / f"{name}.png"
         img.save(path)
         return path
+
+
+class Recorder:
+    """tests/wine/recorder.exe at a path of the prefix, standing in for a
+    browser or the updater: once started it writes its command line and
+    arguments to <path>.json and ends."""
+
+    def __init__(self, session, windows_path):
+        self.session = session
+        self.windows_path = windows_path
+        self.host = session.host_path(windows_path)
+        self.record_path = self.host.with_name(self.host.name + ".json")
+
+    def place(self):
+        self.host.parent.mkdir(parents=True, exist_ok=True)
+        _place(self.session.tools / "recorder.exe", self.host)
+        self.forget()
+        return self
+
+    def forget(self):
+        """Drops the record of an earlier start."""
+        self.record_path.unlink(missing_ok=True)
+
+    def remove(self):
+        self.host.unlink(missing_ok=True)
+        self.forget()
+
+    def started(self):
+        return self.record_path.exists()
+
+    def record(self):
+        """{"command_line": ..., "argv": [...]} of its start, or None."""
+        if not self.record_path.is_file():
+            return None
+        return json.loads(self.record_path.read_text(encoding="utf-8"))
+
+    def wait_record(self, timeout=20):
+        wait_until(self.record_path.exists, timeout, what=f"{self.windows_path} to be started")
+        return self.record()
 
 
 def _control_ids():
@@ -367,8 +547,9 @@ class Launcher:
     def _focus_x(self):
         """Gives the X input focus to the launcher's foreground window.
 
-        Without a window manager nobody sets the X focus, and keys would go to
-        whatever lies under the pointer. Wine turns the X focus into the
+        The window manager focuses a window when it appears; this keeps keys
+        going to the launcher when the focus was left elsewhere (a window that
+        has gone, another program's). Wine turns the X focus into the
         activation of the window it already considers active, so this changes
         nothing on the Windows side when the launcher is in front."""
         windows = self.inspect()
@@ -418,10 +599,14 @@ class Launcher:
         except subprocess.TimeoutExpired:
             raise HarnessError(f"launcher still running after {timeout}s")
 
-    def kill(self):
+    def kill(self, wait=True):
+        """Ends the run if it still goes; with wait, until no launcher window
+        is left (of any run: end every run first, then wait once)."""
         if self.is_running():
             self.proc.kill()
             self.proc.wait(10)
+        if not wait:
+            return
         # Wine ends the Windows process a moment after the loader dies.
         try:
             wait_until(lambda: not self.inspect(), 10, what="launcher windows to go")

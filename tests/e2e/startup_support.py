@@ -2,13 +2,11 @@
 launcher's messages, a database session that can be told apart, and the
 updater stand-in."""
 import json
-import os
-import subprocess
 import uuid
 
 import pytest
 
-from harness import CAPTION, wait_until
+from harness import CAPTION, UPDATER, psql, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
 WARNING_CAPTION = "Dikkat...!!!"
@@ -17,7 +15,6 @@ MESSAGE_2 = "İnternet Bağlantı Hatası.2"
 SERVER_MESSAGE = "Sunucu Bağlantı Hatası."
 ACCEPT = "text/html, */*"
 USER_AGENT = "Mozilla/3.0 (compatible; Indy Library)"
-UPDATER = "ToviraB2bTm.exe"
 
 
 class Database:
@@ -33,12 +30,8 @@ class Database:
 
     def sessions(self):
         """How many sessions the launcher holds (by the application name of its text)."""
-        out = subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.pg["port"]), "-U", self.pg["user"],
-                              "-d", self.pg["db"], "-Atc",
-                              f"select count(*) from pg_stat_activity where application_name = '{self.app_name}'"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True, timeout=30,
-                             env=dict(os.environ, PGCONNECT_TIMEOUT="10"))
-        return int(out.stdout.strip())
+        return int(psql(self.pg, "-c", "select count(*) from pg_stat_activity "
+                             f"where application_name = '{self.app_name}'"))
 
     def wait_connected(self, timeout=15):
         return wait_until(lambda: self.sessions() == 1, timeout, what="the launcher's database session")
@@ -83,11 +76,11 @@ def quit_ready_window(run):
 
 
 def updater_files(session, launcher_start, **kw):
-    """Starts the launcher with the recorder placed as the updater beside it."""
-    record = session.host_path(r"C:\Apps\Launcher\ToviraB2bTm.exe.json")
-    record.unlink(missing_ok=True)
-    launcher_start(extra_files={UPDATER: session.tools / "recorder.exe"}, **kw)
-    return record
+    """Starts the launcher with the recorder placed as the updater beside it;
+    returns the host path of the record it writes once started."""
+    updater = session.place_updater()
+    launcher_start(**kw)
+    return updater.record_path
 
 
 def read_record(record, timeout=20):

@@ -10,7 +10,7 @@ import urllib.request
 
 import pytest
 
-from harness import ROOT, wait_until
+from harness import ROOT, load_sql, psql, wait_until
 
 KEY = 0x70A5
 SCRAMBLE = os.environ.get("TOVIRA_SCRAMBLE_TOOL", str(ROOT / "build/native/tools/scramble"))
@@ -26,16 +26,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def psql(pg, *args, sql=None):
-    return subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", str(pg["port"]),
-                           "-U", pg["user"], "-d", pg["db"], "-At", *args], input=sql, text=True,
-                          capture_output=True, check=True, timeout=60).stdout.strip()
-
-
 @pytest.fixture(scope="module")
 def office(postgres, tmp_path_factory):
     for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
-        psql(postgres, "-f", str(ROOT / "demo/sql" / name))
+        load_sql(postgres, ROOT / "demo/sql" / name)
     folder = tmp_path_factory.mktemp("backoffice")
     port = free_port()
     settings = folder / "settings.ini"
@@ -85,7 +79,7 @@ def get(url):
      xor("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5;Database=ş;Uid=b2b_giris;Pwd=gizli;".encode("cp1254"))),
     # With this key a leading "http" would be trimmed away by the launcher.
     ("/Config/WebAdres.aspx?No=G", xor(b"HTTP://127.0.0.1:{port}")),
-])
+], ids=["version", "version-after-digits", "connection-text", "web-base"])
 def test_the_three_addresses_answer_whatever_follows_them(office, path, expected):
     status, body = get(office["base"] + path)
     port = office["base"].rsplit(":", 1)[1].encode()
@@ -102,7 +96,7 @@ def test_the_session_page_names_the_user_of_a_session(office):
     assert "Hoş geldiniz, Gülşen Çağlar" in page and '<dd id="kuladi">gülşen</dd>' in page
 
 
-@pytest.mark.parametrize("session_id", ["0" * 32, "x'%20OR%20'1'='1", ""])
+@pytest.mark.parametrize("session_id", ["0" * 32, "x'%20OR%20'1'='1", ""], ids=["unknown", "quote-injection", "empty"])
 def test_an_unknown_or_malformed_session_gets_the_not_found_page(office, session_id):
     code, page = get(f"{office['base']}/Services/Oturum.aspx?Session={session_id}")
     assert code == 404 and "Oturum bulunamadı" in page.decode("utf-8")
@@ -126,7 +120,8 @@ def test_the_log_carries_neither_the_connection_text_nor_session_ids(office):
     ("pasif", "yanlis", "ERROR|Kullanıcı adı veya şifre hatalı"),
     ("", "demo123", "ERROR|Kullanıcı adı ve şifre girilmelidir"),
     ("demo", None, "ERROR|Kullanıcı adı ve şifre girilmelidir"),
-])
+], ids=["signs-in", "password-in-other-case", "unknown-user", "disabled-account", "disabled-wrong-password",
+        "no-user-name", "no-password"])
 def test_the_sign_in_function_answers_in_sonuc(office, user, password, sonuc):
     reply = psql(office["pg"], "-v", f"u={user}", "-v", f"p={password or ''}",
                  sql="SELECT \"Sonuc\" FROM sp_B2bGiris(:'u', " + ("NULL" if password is None else ":'p'") + ");\n")

@@ -8,14 +8,15 @@ import time
 import pytest
 
 from config_service import ConfigService, Reply, read_settings
-from harness import ROOT, HarnessError, wait_until
+from harness import ROOT, HarnessError, built_exe, built_settings, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
 from test_signin import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
                          signin_database)
 from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
 
-SETTINGS_FILE = ROOT / "build" / "test-settings-https.ini"
-HTTPS_EXE = ROOT / "build" / "win32-test" / "https" / "ToviraB2b.exe"
+# This worker's (see harness.built_exe).
+SETTINGS_FILE = built_settings(https=True)
+HTTPS_EXE = built_exe(https=True)
 LIMIT = int(read_settings()["HttpRequestTimeout"])
 SLACK = 5.0
 

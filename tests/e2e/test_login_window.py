@@ -110,7 +110,8 @@ def test_the_other_browser_becomes_the_only_tab_stop_when_checked(login):
     login.wait_for_focus(MOZILLA)
 
 
-@pytest.mark.parametrize("tabs, where", [(0, KULADI), (1, SIFRE), (2, HATIRLA), (3, CHROME)])
+@pytest.mark.parametrize("tabs, where", [(0, KULADI), (1, SIFRE), (2, HATIRLA), (3, CHROME)],
+                         ids=["user-name", "password", "remember-box", "browser-choice"])
 def test_escape_closes_from_every_kind_of_control(login, tabs, where):
     for _ in range(tabs):
         login.key("Tab")

@@ -145,6 +145,26 @@ def test_ticking_with_an_empty_box_shows_the_message_unticks_and_deletes(session
     assert not run.boxes()
 
 
+def test_the_box_takes_the_keyboard_and_enter_closes_it_without_reaching_the_window(session, service, launcher):
+    """As on a desk with a window manager: the message box is the active
+    window, so Enter typed wherever the keyboard is closes it, and nothing
+    of that key reaches the login window below."""
+    run = launcher.start_ready()
+    run.type_credentials("ali", "")
+    run.click(control_at(run, CHB_HATIRLA))
+    box = run.wait_for_box()
+    assert box["box_text"] == NO_PASSWORD
+    wait_until(lambda: any(b["foreground"] for b in run.boxes()), 10, what="the box to be the active window")
+    # The pointer away from every window, and no focus given: the key goes
+    # to whatever has the keyboard.
+    session.xdotool("mousemove", "1590", "1190")
+    session.xdotool("key", "Return")
+    wait_until(lambda: not run.boxes(), 10, what="Enter to close the box")
+    wait_until(lambda: not ticked(run), 10, what="the box to be unticked")
+    assert (text_of(run, EDIT_KULADI), text_of(run, EDIT_SIFRE)) == ("ali", "")
+    assert focused_id(run) == CHB_HATIRLA, "the Enter went on to the window"
+
+
 def test_a_user_name_of_blanks_only_is_stored_as_typed(session, service, launcher):
     run = launcher.start_ready()
     run.type_credentials("   ", "sifre")

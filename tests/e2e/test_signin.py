@@ -3,12 +3,12 @@ PostgreSQL holding a sign-in function with a few users, and recording
 programs standing in for the browsers at their candidate paths."""
 import json
 import shutil
-import subprocess
 
 import pytest
 
+import harness
 from config_service import Reply
-from harness import CAPTION, CONTROL_IDS, wait_until
+from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, Recorder, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the web base's reply before unscrambling it: this one
@@ -20,12 +20,7 @@ NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
 CUT_ADDRESS = "Portal Adresi Tarayıcıya Aktarılamadı.!"
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
-CANDIDATES = {
-    ("chrome", 1): r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe",
-    ("chrome", 2): r"C:\Program Files\Google\Chrome\Application\chrome.exe",
-    ("firefox", 1): r"C:\Program Files (x86)\Mozilla Firefox\Firefox.exe",
-    ("firefox", 2): r"C:\Program Files\Mozilla Firefox\Firefox.exe",
-}
+CANDIDATES = BROWSER_PATHS
 
 # The login window's controls.
 EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA, RB_CHROME, RB_MOZILLA, BTN_GIRIS = (
@@ -57,30 +52,27 @@ TRUNCATE signin_calls;
 """
 
 
-DATABASE = "signin_e2e"
-
-
-def psql(postgres, sql, db=DATABASE):
-    return subprocess.run(["psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
-                           "-p", str(postgres["port"]), "-U", postgres["user"], "-d", db, "-c", sql],
-                          check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60
-                          ).stdout.decode("utf-8")
+def psql(postgres, sql, db=None):
+    """One SQL text through the harness's psql, in `db` or the given database
+    (the form the tests that import it from here use)."""
+    return harness.psql(postgres, "-c", sql, db=db)
 
 
 @pytest.fixture(scope="module")
 def signin_database(postgres):
     """A database of its own, so the function here never meets the demo's."""
-    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE}", db=postgres["db"])
-    psql(postgres, f"CREATE DATABASE {DATABASE}", db=postgres["db"])
-    yield postgres
-    psql(postgres, f"DROP DATABASE IF EXISTS {DATABASE} WITH (FORCE)", db=postgres["db"])
+    own = dict(postgres, db=postgres["db"] + "_signin")
+    psql(postgres, f'DROP DATABASE IF EXISTS "{own["db"]}"')
+    psql(postgres, f'CREATE DATABASE "{own["db"]}"')
+    yield own
+    psql(postgres, f'DROP DATABASE IF EXISTS "{own["db"]}" WITH (FORCE)')
 
 
 def serve_signin(pg, service):
     """The sign-in function, fresh, and the service's connection text pointing at it."""
     psql(pg, SIGNIN_SQL)
     service.healthy(f"Driver={{PostgreSQL Unicode}};Server=127.0.0.1;Port={pg['port']};"
-                    f"Database={DATABASE};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
+                    f"Database={pg['db']};Uid={pg['user']};Pwd={CONNECTION_PASSWORD};", WEB_BASE)
 
 
 @pytest.fixture
@@ -102,22 +94,17 @@ def browsers(session):
     """Places recording programs at candidate paths: browsers.place("chrome", 2)."""
     class Browsers:
         def place(self, browser, tried):
-            target = session.host_path(CANDIDATES[(browser, tried)])
-            target.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(session.tools / "recorder.exe", target)
+            session.place_browser(browser, tried)
 
         def record(self, browser, tried):
-            path = session.host_path(CANDIDATES[(browser, tried)] + ".json")
-            return json.loads(path.read_text(encoding="utf-8")) if path.is_file() else None
+            return Recorder(session, CANDIDATES[(browser, tried)]).record()
 
         def records(self):
             return {k: self.record(*k) for k in CANDIDATES if self.record(*k) is not None}
 
         def clear(self):
             for path in CANDIDATES.values():
-                host = session.host_path(path)
-                host.unlink(missing_ok=True)
-                host.with_name(host.name + ".json").unlink(missing_ok=True)
+                Recorder(session, path).remove()
 
     b = Browsers()
     b.clear()

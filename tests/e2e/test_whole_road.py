@@ -5,14 +5,10 @@ and the updater's paths. Every result is read from outside the program: its
 windows and boxes, what the recorders received, the sessions in the
 database, the files of the prefix and the requests the service saw.
 Screenshots of the login window and of each box go to the test output."""
-import json
-import subprocess
-from pathlib import Path
-
 import pytest
 
 from config_service import Reply, read_settings
-from harness import CAPTION, CONTROL_IDS, ROOT, wait_until
+from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, ROOT, UPDATER, load_sql, psql, wait_until
 from known_secrets import CONNECTION_PASSWORD
 
 # The launcher trims the scrambled reply before revealing it; with the test
@@ -20,9 +16,8 @@ from known_secrets import CONNECTION_PASSWORD
 # lost, so the web base is written in a form that arrives whole.
 SETTINGS = read_settings()
 WEB_BASE = "HTTP://" + SETTINGS["VersionUrl"].split("/")[2] + "/B2B"
-CHROME = r"C:\Program Files\Google\Chrome\Application\chrome.exe"
-FIREFOX = r"C:\Program Files\Mozilla Firefox\Firefox.exe"
-UPDATER = "ToviraB2bTm.exe"
+CHROME = BROWSER_PATHS[("chrome", 2)]
+FIREFOX = BROWSER_PATHS[("firefox", 2)]
 REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 WARNING = "Dikkat...!!!"
@@ -42,14 +37,11 @@ class BackOffice:
         self.pg = pg
 
     def psql(self, *args, sql=None):
-        return subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
-                               "-p", str(self.pg["port"]), "-U", self.pg["user"], "-d", self.pg["db"],
-                               "-At", *args], input=sql, capture_output=True, check=True, timeout=60,
-                              text=True).stdout
+        return psql(self.pg, *args, sql=sql)
 
     def load(self):
         for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
-            self.psql("-f", str(ROOT / "demo" / "sql" / name))
+            load_sql(self.pg, ROOT / "demo" / "sql" / name)
 
     def connection_text(self):
         # The role the demo gives the launcher: it may run the function only.
@@ -81,24 +73,7 @@ def road(service, back_office):
 @pytest.fixture
 def browsers(session):
     """Recorders at the Chrome and Firefox paths; removed afterwards."""
-    recorder = session.tools / "recorder.exe"
-    paths = {}
-    for name, windows_path in (("chrome", CHROME), ("firefox", FIREFOX)):
-        host = session.host_path(windows_path)
-        host.parent.mkdir(parents=True, exist_ok=True)
-        host.write_bytes(recorder.read_bytes())
-        Path(str(host) + ".json").unlink(missing_ok=True)
-        paths[name] = host
-    yield paths
-    for host in paths.values():
-        host.unlink(missing_ok=True)
-        Path(str(host) + ".json").unlink(missing_ok=True)
-
-
-def recorded(host_exe, timeout=20):
-    record = Path(str(host_exe) + ".json")
-    wait_until(record.exists, timeout, what=f"{host_exe.name} to be started")
-    return json.loads(record.read_text(encoding="utf-8"))
+    return {"chrome": session.place_browser("chrome", 2), "firefox": session.place_browser("firefox", 2)}
 
 
 # The window ----------------------------------------------------------------
@@ -164,11 +139,11 @@ def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_offic
     launcher.click(launcher.control(BTN_GIRIS))
 
     assert launcher.wait_exit() == 0
-    record = recorded(browsers[browser])
+    record = browsers[browser].wait_record()
     session_id = portal_session(record["argv"][1:], browser)
     assert back_office.owner_of(session_id) == user
     other = "firefox" if browser == "chrome" else "chrome"
-    assert not Path(str(browsers[other]) + ".json").exists()
+    assert not browsers[other].started()
     # Nothing remembered without the box.
     assert not session.host_path(REMEMBER_FILE).exists()
 
@@ -190,7 +165,7 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
     launcher.press_ok(box)
     assert launcher.is_running() and launcher.main_window()
     assert back_office.session_count() == sessions_before
-    assert not Path(str(browsers["chrome"]) + ".json").exists()
+    assert not browsers["chrome"].started()
 
     # The second try with a good account on the same window.
     clear(launcher, EDIT_KULADI)
@@ -198,7 +173,7 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
     fill_in(launcher, "demo", "demo123")
     launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
 
 
 def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, browsers, launcher):
@@ -218,7 +193,7 @@ def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_offi
     launcher.key("Return")
 
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
 
 
 def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back_office, browsers, launcher):
@@ -229,9 +204,9 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
     first.click(first.control(RB_MOZILLA))
     first.click(first.control(BTN_GIRIS))
     assert first.wait_exit() == 0
-    assert back_office.owner_of(portal_session(recorded(browsers["firefox"])["argv"][1:], "firefox")) == "gülşen"
+    assert back_office.owner_of(portal_session(browsers["firefox"].wait_record()["argv"][1:], "firefox")) == "gülşen"
     assert session.host_path(REMEMBER_FILE).is_file()
-    Path(str(browsers["firefox"]) + ".json").unlink()
+    browsers["firefox"].forget()
 
     second = launcher.new().start_ready(clean=False)
     assert second.control(EDIT_KULADI)["text"] == "gülşen"
@@ -242,17 +217,17 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
     second.key("Return")
 
     assert second.wait_exit() == 0
-    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "gülşen"
+    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "gülşen"
     assert session.host_path(REMEMBER_FILE).is_file()
 
 
 def test_a_published_version_that_differs_hands_over_to_the_updater(session, road, launcher):
     road.replies["version"] = Reply(body=b"20170101")
-    recorder = session.tools / "recorder.exe"
-    launcher.start(extra_files={UPDATER: recorder})
+    updater = session.place_updater()
+    launcher.start()
 
     assert launcher.wait_exit() == 0
-    record = recorded(session.host_path(r"C:\Apps\Launcher") / UPDATER)
+    record = updater.wait_record()
     assert record["argv"][1:] == [SETTINGS["FirmCode"], SETTINGS["UpdaterAccessWord"]]
     assert [r.resource for r in road.requests] == ["version"]
 
@@ -288,4 +263,4 @@ def test_a_failed_version_request_is_silent_and_the_road_goes_on(road, back_offi
     fill_in(launcher, "demo", "demo123")
     launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(recorded(browsers["chrome"])["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"

@@ -14,6 +14,9 @@ struct PathCase {
   Text programDir, driveRoot, productFolder, dataDir;
 };
 
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class DataPathTable : public testing::TestWithParam<PathCase> {};
 
 TEST_P(DataPathTable, FoldersFollowTheProgramsDrive) {

@@ -59,6 +59,9 @@ struct BoundCase {
   std::uint32_t bound;
 };
 
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << "draw " << c.hitDraw; }
+
 class FillerBound : public testing::TestWithParam<BoundCase> {};
 
 // Seeds are searched so that the draws take the wanted branch; the filler
@@ -244,6 +247,9 @@ struct TickCase {
   Text user, password;
 };
 
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
+
 class TickSaves : public testing::TestWithParam<TickCase> {};
 
 TEST_P(TickSaves, TheRecordIsWrittenProtectedAsTyped) {
@@ -273,6 +279,9 @@ struct RefusalCase {
   const char* name;
   Text user, password, message;
 };
+
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class TickRefused : public testing::TestWithParam<RefusalCase> {};
 

@@ -50,6 +50,9 @@ struct VersionCase {
   bool handsOff;
 };
 
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class UpdateCheckOutcome : public testing::TestWithParam<VersionCase> {};
 
 TEST_P(UpdateCheckOutcome, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp) {
@@ -122,6 +125,9 @@ struct HandshakeCase {
   bool attemptsDatabase;
   bool asksWebBase;
 };
+
+// Failures name the case, not the bytes of the parameter.
+void PrintTo(const HandshakeCase& c, std::ostream* os) { *os << c.name; }
 
 class HandshakeOutcome : public testing::TestWithParam<HandshakeCase> {};
 

@@ -252,10 +252,10 @@ std::wstring FromUtf8(const std::string& s) {
 
 // Compares a control's text with the one on standard input.
 int SameText(HWND c) {
-  // Byte for byte: no CR LF turned into LF, no Ctrl+Z taken for the end.
-  _setmode(_fileno(stdin), _O_BINARY);
   std::string expected;
   char buf[4096];
+  // Binary: in text mode a Ctrl-Z byte would end the input and CR LF lose its CR.
+  _setmode(_fileno(stdin), _O_BINARY);
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) expected.append(buf, n);
   const bool same = TextOf(c) == FromUtf8(expected);
   std::printf("%s\n", g_unanswered ? "unanswered" : same ? "true" : "false");
