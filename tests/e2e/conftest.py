@@ -57,11 +57,8 @@ def session():
         s.stop()
 
 
-@pytest.fixture
-def service(connection_text):
-    """The configuration web service, healthy; a test may change `replies` before starting."""
-    svc = ConfigService()
-
+def serving(svc, connection_text):
+    """Starts a configuration service healthy, yields it and stops it."""
     def listening():
         try:
             svc.start()
@@ -77,6 +74,12 @@ def service(connection_text):
         yield svc
     finally:
         svc.stop()
+
+
+@pytest.fixture
+def service(connection_text):
+    """The configuration web service, healthy; a test may change `replies` before starting."""
+    yield from serving(ConfigService(), connection_text)
 
 
 @pytest.fixture

@@ -23,6 +23,7 @@ is its own (see `worker_index`). `session.place_browser("chrome")` and
 `session.place_updater()` put the recording stand-in where the launcher looks
 for a browser or the updater; `psql(pg, ...)` asks the test PostgreSQL.
 """
+import contextlib
 import fcntl
 import json
 import os
@@ -304,6 +305,21 @@ class WineSession:
         err = open(self.logs / f"{name}.stderr", "ab")
         return subprocess.Popen(["wine", str(self.host_path(r"C:\Tools") / name), *args], env=self.env,
                                 stdout=subprocess.PIPE, stderr=err)
+
+    @contextlib.contextmanager
+    def holding_open(self, windows_path):
+        """Keeps a file of the prefix open without sharing (tests/wine/hold_open.exe)
+        for the body of the with-block, so that every other open of it fails."""
+        stop_path = r"C:\Tools\hold_open.stop"
+        stop = self.host_path(stop_path)
+        stop.unlink(missing_ok=True)
+        holder = self.start_tool("hold_open.exe", windows_path, stop_path)
+        try:
+            assert holder.stdout.readline().strip() == b"held"
+            yield holder
+        finally:
+            stop.touch()
+            assert holder.wait(30) == 0
 
     # Stand-ins ---------------------------------------------------------
     def place_recorder(self, windows_path):

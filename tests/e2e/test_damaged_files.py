@@ -93,7 +93,7 @@ def test_a_damaged_remember_me_file_is_read_by_the_rules_and_left_alone(session,
     run = launcher.start_ready(clean=False)
     assert not run.boxes()
     assert run.control(EDIT_KULADI)["text"] == user
-    assert run.control(EDIT_SIFRE)["text"] == password
+    assert run.text_is(EDIT_SIFRE, password)
     assert run.control(CHB_HATIRLA)["checked"] == 1
     assert path.stat().st_mtime_ns == before and path.read_bytes() == content
 

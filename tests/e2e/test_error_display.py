@@ -39,16 +39,9 @@ def goes_on_running(run, box):
 
 def test_a_platform_failure_shows_its_own_text_with_the_closing_full_stop(session, service, launcher):
     fresh_remember_file(session).write_bytes(b"held open")
-    stop = session.host_path(r"C:\Tools\hold_open.stop")
-    stop.unlink(missing_ok=True)
-    holder = session.start_tool("hold_open.exe", REMEMBER, r"C:\Tools\hold_open.stop")
-    try:
-        assert holder.stdout.readline().strip() == b"held"
+    with session.holding_open(REMEMBER):
         run = launcher.start(clean=False)
         box = error_display(run)
-    finally:
-        stop.touch()
-        assert holder.wait(30) == 0
     # The failing call's own words: what, the system's text, the API and its
     # code; the message ends in "]", after "." in the code page, so the
     # display adds the full stop.

@@ -8,7 +8,8 @@ import time
 import pytest
 
 from config_service import ConfigService, Reply, read_settings
-from harness import ROOT, HarnessError, built_exe, built_settings, wait_until
+from conftest import serving
+from harness import HarnessError, built_exe, built_settings, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
 from test_signin import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
                          signin_database)
@@ -49,13 +50,8 @@ def bad_contexts(pki):
 
 @pytest.fixture
 def https_service(pki, connection_text):
-    svc = ConfigService(settings=read_settings(SETTINGS_FILE), tls=pki.context(pki.good))
-    svc.start()
-    svc.healthy(connection_text)
-    try:
-        yield svc
-    finally:
-        svc.stop()
+    yield from serving(ConfigService(settings=read_settings(SETTINGS_FILE), tls=pki.context(pki.good)),
+                       connection_text)
 
 
 @pytest.fixture

@@ -236,11 +236,7 @@ def test_a_folder_named_like_the_file_counts_as_no_file(session, service, launch
 def test_a_file_that_cannot_be_opened_reaches_the_general_error_display(session, service, launcher):
     fresh_data_dir(session)
     remember_file(session).write_bytes(older_form(FILLER + "|ali|sifre|") + b"\r\n")
-    stop = session.host_path(r"C:\Tools\hold_open.stop")
-    stop.unlink(missing_ok=True)
-    holder = session.start_tool("hold_open.exe", FILE, r"C:\Tools\hold_open.stop")
-    try:
-        assert holder.stdout.readline().strip() == b"held"
+    with session.holding_open(FILE):
         launcher.start(clean=False)
         box = launcher.wait_for_box()
         assert box["caption"] == "Tovira B2b"
@@ -253,9 +249,6 @@ def test_a_file_that_cannot_be_opened_reaches_the_general_error_display(session,
         wait_until(lambda: not launcher.boxes(), 30, what="the window to be ready")
         assert text_of(launcher, EDIT_KULADI) == ""
         assert not ticked(launcher)
-    finally:
-        stop.touch()
-        holder.wait(30)
 
 
 def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, service, launcher):

@@ -231,19 +231,12 @@ def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candida
     shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
     remember.parent.mkdir(parents=True)
     remember.write_bytes(b"held open")
-    stop = session.host_path(r"C:\Tools\hold_open.stop")
-    stop.unlink(missing_ok=True)
-    holder = session.start_tool("hold_open.exe", REMEMBER, r"C:\Tools\hold_open.stop")
-    try:
-        assert holder.stdout.readline().strip() == b"held"
+    with session.holding_open(REMEMBER):
         run = launcher.start(clean=False)
         box = run.wait_for_box("Tovira B2b")
         assert box["icon"] == "error"
         assert box["box_text"].startswith("Cannot open file "), box["box_text"]
         run.press_ok(box)
-    finally:
-        stop.touch()
-        assert holder.wait(30) == 0
     wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
     run.type_credentials("ali", "gizli")
     choose(run, "chrome")

@@ -18,6 +18,8 @@
 // of its characters, so that a window printed by a failing test shows no
 // password; --same-text compares it without showing it.
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -252,6 +254,8 @@ std::wstring FromUtf8(const std::string& s) {
 int SameText(HWND c) {
   std::string expected;
   char buf[4096];
+  // Binary: in text mode a Ctrl-Z byte would end the input and CR LF lose its CR.
+  _setmode(_fileno(stdin), _O_BINARY);
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, stdin)) > 0;) expected.append(buf, n);
   const bool same = TextOf(c) == FromUtf8(expected);
   std::printf("%s\n", g_unanswered ? "unanswered" : same ? "true" : "false");
