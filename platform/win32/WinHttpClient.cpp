@@ -61,6 +61,7 @@ class Deadline {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
     return left > 0 ? static_cast<DWORD>(left) : 1;
   }
+  bool Passed() const { return Clock::now() >= end_; }
 
  private:
   Clock::time_point end_;
@@ -186,6 +187,10 @@ class AsyncRequest {
   // deadline at the latest.
   template <class Start>
   void Step(const Deadline& deadline, const char* step, Start start) {
+    // Under Wine a step may run whole on this thread (a read that meets a
+    // chunk's end takes in the next size line there) and set the event
+    // before the wait: so the deadline is checked before each start too.
+    if (deadline.Passed()) Fail(step, ERROR_WINHTTP_TIMEOUT);
     exchange_->Arm();
     if (!start()) Fail(step, GetLastError());
     DWORD error = 0;

@@ -64,6 +64,7 @@ class Reply:
     version: str = "HTTP/1.1"
     length: bool = True     # a Content-Length of the body; without it the body ends with the line
     chunked: bool = False   # the body in chunks (Transfer-Encoding: chunked), no Content-Length
+    chunk_size: int = None  # bytes in each chunk (default: the body in about three)
     reset_after: int = None  # after the head and this many body bytes the line is reset (RST)
     drip: str = None        # "head": the status line, then a header that never ends;
     #                         "body": the head, then the body one byte at a time
@@ -276,7 +277,7 @@ class ConfigService:
         body = b"" if no_body else reply.body
         if reply.chunked:
             head.append("Transfer-Encoding: chunked")
-            step = max(1, min(4096, len(body) // 3 or 1))
+            step = reply.chunk_size or max(1, min(4096, len(body) // 3 or 1))
             pieces = [body[i:i + step] for i in range(0, len(body), step)]
             body = b"".join(b"%x\r\n%s\r\n" % (len(p), p) for p in pieces) + b"0\r\n\r\n"
         elif reply.length and "content-length" not in names and not no_body:

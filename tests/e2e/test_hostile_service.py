@@ -37,6 +37,9 @@ CASES = [
     ("accepts-never-answers", lambda good: Reply(hang=True), False, False),
     ("header-dripped-for-ever", lambda good: Reply(drip="head"), False, False),
     ("body-dripped", lambda good: Reply(body=padded(good, 200), drip="body"), False, False),
+    # One-byte chunks: their size lines and ends come dripped too.
+    ("chunks-dripped", lambda good: Reply(body=padded(good, 200), chunked=True, chunk_size=1, drip="body"),
+     False, False),
     ("status-line-not-http", lambda good: Reply(raw=b"ICY 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(good), good)),
      False, False),
     ("2xx-with-location", lambda good: Reply(status=200, body=good, headers=[("Location", "/Config/Elsewhere")]),
