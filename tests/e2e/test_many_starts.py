@@ -5,7 +5,7 @@ while the first copy waits on a service that does not answer."""
 import pytest
 
 from config_service import Reply
-from harness import CAPTION, wait_until
+from harness import CAPTION, CONTROL_IDS, wait_until
 
 COPIES = 20
 REFUSAL = "Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."
@@ -38,9 +38,13 @@ def refuse_all_but_one(runs, expected_refusals):
     assert len(logins) == 1, logins
     assert len(refusals) == expected_refusals
     assert all(b["box_text"] == REFUSAL for b in refusals)
-    # The boxes lie on one another; the read-back tells an icon only where it can be seen.
+    # The boxes lie on one another and the login window may lie over them
+    # all, so the read-back can tell the icon's kind only where it shows:
+    # "covered" still means the box's icon control holds an icon, and the
+    # kind of the second-copy box's icon is read where it stands alone
+    # (test_entry.py).
     icons = [b["icon"] for b in refusals]
-    assert set(icons) <= {"warning", "covered"} and "warning" in icons, icons
+    assert set(icons) <= {"warning", "covered"}, icons
     assert len({b["pid"] for b in refusals} | {logins[0]["pid"]}) == expected_refusals + 1, "one box a copy"
     for box in refusals:
         probe.session.press(next(c for c in box["controls"] if c["class"].lower() == "button")["hwnd"])
@@ -57,6 +61,10 @@ def test_twenty_copies_at_once_open_one_window(session, service, launcher):
     first.wait_for_window(CAPTION)
     wait_until(lambda: first.main_window() and not first.boxes(), 30, what="the window to be ready")
     assert resources(service) == ["connection", "version", "webbase"]
+    # Once 19 boxes have come and gone the desk's focus may rest anywhere, as
+    # on a real desk: the user comes back to the window before pressing Esc.
+    first.click(first.control(CONTROL_IDS["EDIT_KULADI"]))
+    first.wait_for_focus(CONTROL_IDS["EDIT_KULADI"])
     first.key("Escape")
     assert first.wait_exit(20) == 0
 
