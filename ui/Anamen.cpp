@@ -202,11 +202,20 @@ void TForm_anamen::OnPaint(HWND window) {
   HDC dc = BeginPaint(window, &ps);
   PaintFromScene(window, dc, ps.rcPaint);
   EndPaint(window, &ps);
+  // The first showing draws the whole scene at once.
+  if (window == hwnd_ && !scenePainted_) {
+    scenePainted_ = true;
+    PaintWaitingGraphics();
+  }
 }
 
 // Only Image1 follows the client area; every other control stays put.
 void TForm_anamen::OnSize(WPARAM wParam, LPARAM lParam) {
   if (wParam == SIZE_MINIMIZED || !Image1) return;
+  // The first showing reports the size the scene was made for.
+  RECT now;
+  GetClientRect(Image1, &now);
+  if (now.right == LOWORD(lParam) && now.bottom == HIWORD(lParam)) return;
   SetWindowPos(Image1, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RenderScene();
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);

@@ -73,6 +73,7 @@ class TForm_anamen : public ILoginView {
   void PaintScene(HDC dc);
   void RenderScene();
   void PaintFromScene(HWND window, HDC dc, const RECT& area);
+  void PaintWaitingGraphics();
 
   // ---- Keyboard and focus (AnamenKeys.cpp)
   // Key preview: the window's handlers see each key before the control does.
@@ -144,5 +145,6 @@ class TForm_anamen : public ILoginView {
   HWND lastFocus_ = nullptr;
   bool busy_ = false;
   bool girisPressed_ = false;
+  bool scenePainted_ = false;
   int rememberTag_ = 0;
 };

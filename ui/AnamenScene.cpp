@@ -111,6 +111,45 @@ void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
   RestoreDC(dc, saved);
 }
 
+// The pictures and labels are parts of one scene: at the first showing those
+// waiting to be painted are drawn together through the form, each paint of
+// its own costing more than the drawing. The controls with windows of their
+// own paint themselves.
+void TForm_anamen::PaintWaitingGraphics() {
+  HRGN waiting = CreateRectRgn(0, 0, 0, 0);
+  HRGN part = CreateRectRgn(0, 0, 0, 0);
+  HWND graphics[] = {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2};
+  bool any = false;
+  for (HWND graphic : graphics) {
+    if (GetUpdateRgn(graphic, part, FALSE) <= NULLREGION) continue;
+    POINT origin{0, 0};
+    MapWindowPoints(graphic, hwnd_, &origin, 1);
+    OffsetRgn(part, origin.x, origin.y);
+    CombineRgn(waiting, waiting, part, RGN_OR);
+    any = true;
+  }
+  DeleteObject(part);
+  if (!any) {
+    DeleteObject(waiting);
+    return;
+  }
+  for (HWND control : {edit_kuladi, edit_sifre, chb_hatirla, rb_chrome, rb_mozilla}) {
+    const RECT r = RectOf(control, hwnd_);
+    HRGN own = CreateRectRgnIndirect(&r);
+    CombineRgn(waiting, waiting, own, RGN_DIFF);
+    DeleteObject(own);
+  }
+  // The form's children do not clip this DC; the region goes to the system.
+  if (HDC dc = GetDCEx(hwnd_, waiting, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_INTERSECTRGN)) {
+    PaintScene(dc);
+    ReleaseDC(hwnd_, dc);
+  } else {
+    DeleteObject(waiting);
+    return;
+  }
+  for (HWND graphic : graphics) ValidateRect(graphic, nullptr);
+}
+
 HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {
   // Transparent: the picture behind the control shows through.
   SetBkMode(dc, TRANSPARENT);
