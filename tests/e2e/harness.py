@@ -152,7 +152,15 @@ class WineSession:
     # Life -------------------------------------------------------------
     def start(self):
         self._start_xvfb()
-        self._start_window_manager()
+        # openbox now and then ends at once on a display just made; a new one
+        # is tried before the session gives up.
+        for attempt in range(3):
+            try:
+                self._start_window_manager()
+                break
+            except HarnessError:
+                if attempt == 2 or self.window_manager.poll() is None:
+                    raise
         self._map_turkish_letters()
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{self.display}")

@@ -89,13 +89,15 @@ def test_second_copy_is_refused_while_the_first_waits_on_a_silent_service(servic
     first = launcher.start()
     pid = first.wait_for_window(CAPTION)["pid"]
     wait_until(lambda: service.requests_for("version"), 20, what="the first copy's request")
+    # Blocked in its requests: read while they last (two limits), before a
+    # slow start of the second copy can outlast them.
+    assert not first.main_window()["responding"]
 
     second = launcher.new().start(clean=False)
     box = second.wait_for_box("Dikkat..!!")
     assert box["box_text"] == REFUSAL
-    # The first copy is still blocked in its request, with no box of its own.
+    # The first copy runs on, with no box of its own.
     assert not [b for b in first.boxes() if b["pid"] == pid] and first.is_running()
-    assert not first.main_window()["responding"]
     second.press_ok(box)
     assert second.wait_exit(20) == 0
 
