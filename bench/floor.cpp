@@ -1,5 +1,5 @@
-// The benchmark's floor: the least a static Win32 program must do to play the
-// launcher's part. One mutex, one window of the launcher's size and style with
+// The benchmark's floor: the least a static Win32 program must do to do the
+// launcher's work. One mutex, one window of the launcher's size and style with
 // the same kinds of controls, three GETs over one WinHTTP session, one ODBC
 // connection; Enter on the browser choice calls the sign-in procedure and
 // starts the browser. Arguments: key-high-byte version-url connection-url
@@ -24,12 +24,12 @@ std::string webBase;
 std::string Get(HINTERNET session, const wchar_t* url) {
   std::wstring full = url;
   for (char c : std::to_string(GetTickCount() % 123654)) full += static_cast<wchar_t>(c ^ _wtoi(args[1]));
-  URL_COMPONENTS parts{sizeof parts};
-  parts.dwHostNameLength = parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  WinHttpCrackUrl(full.c_str(), 0, 0, &parts);
-  std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-  HINTERNET connection = WinHttpConnect(session, host.c_str(), parts.nPort, 0);
-  HINTERNET request = WinHttpOpenRequest(connection, L"GET", parts.lpszUrlPath, nullptr, nullptr, nullptr,
+  URL_COMPONENTS cracked{sizeof cracked};
+  cracked.dwHostNameLength = cracked.dwUrlPathLength = static_cast<DWORD>(-1);
+  WinHttpCrackUrl(full.c_str(), 0, 0, &cracked);
+  std::wstring host(cracked.lpszHostName, cracked.dwHostNameLength);
+  HINTERNET connection = WinHttpConnect(session, host.c_str(), cracked.nPort, 0);
+  HINTERNET request = WinHttpOpenRequest(connection, L"GET", cracked.lpszUrlPath, nullptr, nullptr, nullptr,
                                          WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY);
   WinHttpAddRequestHeaders(request, L"Accept: text/html, */*", static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
   std::string body;

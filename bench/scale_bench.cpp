@@ -111,7 +111,7 @@ void Plan(benchmark::State& state, const char* family, const std::u16string& inp
   });
 }
 
-// A distinct key in every part: what a broken service reply looks like.
+// A distinct key in every segment: what a broken service reply looks like.
 Text DistinctKeys(std::size_t size) {
   Text out;
   for (unsigned n = 0; out.size() < size; ++n) out += "Key" + std::to_string(n) + "=value;";

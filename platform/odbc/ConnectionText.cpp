@@ -53,11 +53,11 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
     std::size_t k = i;
     while (k < n && text[k] != u'=' && text[k] != u';') ++k;
     if (k == n || text[k] == u';') {
-      // A part without '=' may be a piece of a password: kept for the mask.
+      // A segment without '=' may be a piece of a password: kept for the mask.
       std::u16string stray = TrimBlanks(text.substr(i, k - i));
       if (!stray.empty()) {
         values.push_back(std::move(stray));
-        Unusable("a part has no '='");
+        Unusable("a segment has no '='");
       }
       i = k + 1;
       continue;
@@ -121,7 +121,7 @@ std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string
     std::size_t k = i;
     while (k < n && text[k] != u'=' && text[k] != u';') ++k;
     if (k == n) break;
-    if (text[k] == u';') {  // a part without '=' holds no attribute
+    if (text[k] == u';') {  // a segment without '=' holds no attribute
       i = k + 1;
       continue;
     }

@@ -266,21 +266,21 @@ struct Target {
 
 Target ReadAddress(const Text& url) {
   const std::wstring wideUrl = ToWide(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof(parts);
-  parts.dwSchemeLength = static_cast<DWORD>(-1);
-  parts.dwHostNameLength = static_cast<DWORD>(-1);
-  parts.dwUrlPathLength = static_cast<DWORD>(-1);
-  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &parts))
+  URL_COMPONENTS cracked{};
+  cracked.dwStructSize = sizeof(cracked);
+  cracked.dwSchemeLength = static_cast<DWORD>(-1);
+  cracked.dwHostNameLength = static_cast<DWORD>(-1);
+  cracked.dwUrlPathLength = static_cast<DWORD>(-1);
+  cracked.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &cracked))
     Fail("reading the address", GetLastError());
-  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+  if (cracked.nScheme != INTERNET_SCHEME_HTTP && cracked.nScheme != INTERNET_SCHEME_HTTPS)
     Fail("reading the address", ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
-  Target target{parts.nScheme, std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort, {}};
-  if (parts.lpszUrlPath && parts.dwUrlPathLength)
-    target.object.assign(parts.lpszUrlPath);
-  else if (parts.lpszExtraInfo && parts.dwExtraInfoLength)
-    target.object.assign(parts.lpszExtraInfo);
+  Target target{cracked.nScheme, std::wstring(cracked.lpszHostName, cracked.dwHostNameLength), cracked.nPort, {}};
+  if (cracked.lpszUrlPath && cracked.dwUrlPathLength)
+    target.object.assign(cracked.lpszUrlPath);
+  else if (cracked.lpszExtraInfo && cracked.dwExtraInfoLength)
+    target.object.assign(cracked.lpszExtraInfo);
   if (target.object.empty() || target.object[0] != L'/') target.object.insert(0, L"/");
   return target;
 }
