@@ -58,7 +58,12 @@ def end_with_box(run, text):
     """The launcher shows exactly this warning, and ends with 0 once it is closed."""
     box = run.wait_for_box(WARNING_CAPTION, timeout=40)
     assert box["box_text"] == text
-    assert box["icon"] == "warning"
+    # The icon is read from the screen: a box still being drawn, or one that
+    # another window lies over for a moment under load, is read again.
+    icon = wait_until(lambda: next((b["icon"] for b in run.boxes() if b["hwnd"] == box["hwnd"]
+                                    and b["icon"] not in ("covered", "unknown")), None), 10,
+                      what="the box's icon to be readable")
+    assert icon == "warning"
     assert [b["box_text"] for b in run.boxes()] == [text], "one box only"
     return box
 
