@@ -146,6 +146,7 @@ class Bench:
         exe = str(folder / "ToviraB2b.exe")
         cmd = ["wine", exe] + (self.floor_args() if program == "floor" else [])
         err = open(session.logs / f"{program}.stderr", "ab")
+        load_at_spawn = load_now()
         t0 = time.monotonic()
         run.proc = subprocess.Popen(cmd, env=session.env, cwd=str(folder), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=err)
@@ -157,7 +158,8 @@ class Bench:
                                   60, interval=0.002, what=f"{program}: the web base request")
             hwm = vm_hwm_kb(run.proc.pid)
             # Absolute times too (CLOCK_MONOTONIC, as Wine's +timestamp), to lay a trace beside them.
-            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at}
+            sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at,
+                      "load": load_at_spawn}
             run.wait_for_window(CAPTION)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
             if kind == "esc":
@@ -181,7 +183,7 @@ class Bench:
                     wait_until(lambda: watch.seen, 30, interval=0.002, what=f"{program}: the browser to start")
                     wait_until(lambda: "at" in gone, 30, interval=0.002, what=f"{program} to end after the browser")
                 except Exception:
-                    print(f"{program}: boxes {run.boxes()}", file=sys.stderr)
+                    note(f"{program}: boxes {run.boxes()}")
                     raise
                 finally:
                     watch.stop()
@@ -226,19 +228,19 @@ class Bench:
                             log = self.session.logs / f"{program}.stderr"
                             log.unlink(missing_ok=True)
                             got = self.one_run(program, kind)
-                            print(f"trace {program} {kind}: spawned {got['spawned_at']:.3f} ready {got['ready_at']:.3f}",
-                                  file=sys.stderr)
+                            note(f"trace {program} {kind}: spawned {got['spawned_at']:.3f} ready {got['ready_at']:.3f}")
                             target = (Path(self.args.out).parent if self.args.out else Path(".")) / f"trace-{program}-{kind}.log"
                             target.parent.mkdir(parents=True, exist_ok=True)
                             target.write_bytes(log.read_bytes())
-                            print(f"trace: {target}", file=sys.stderr)
+                            note(f"trace: {target}")
                     self.session.env["WINEDEBUG"] = "-all"
                 for i in range(self.args.pairs):
                     order = list(self.programs) if i % 2 == 0 else list(reversed(self.programs))
                     for kind in ("esc", "enter"):
                         for program in order:
                             self.samples[program].append(self.one_run(program, kind))
-                    print(f"pair {i + 1}/{self.args.pairs} done", file=sys.stderr, flush=True)
+                    note(f"pair {i + 1}/{self.args.pairs} done (load {load_now():.1f})")
+                    progress(f"pairs done: {i + 1}/{self.args.pairs}")
             finally:
                 self.session.stop()
                 self.service.stop()
@@ -270,35 +272,96 @@ class PrivatePostgres:
 
 # The table -------------------------------------------------------------------
 
+class Goal:
+    """A row's goal and how its verdict is read from the row's medians.
+    `keep`: a goal met already, shown so that a change does not lose it."""
+
+    def __init__(self, text, met, keep=False):
+        self.text, self.met, self.keep = text, met, keep
+
+    def shown(self):
+        return self.text + (" (keep)" if self.keep else "")
+
+
+def ratio_at_most(limit, keep=False):
+    return Goal(f"<= {limit:.2f}", lambda row: row["ratio"] <= limit, keep)
+
+
+def difference_at_most(ms, keep=False):
+    return Goal(f"<= floor + {ms} ms", lambda row: row["difference"] <= ms, keep)
+
+
+GOALS = {
+    "ready": ratio_at_most(1.10),
+    "esc_gone": difference_at_most(50),
+    "browser_gone": difference_at_most(50),
+    "enter_browser": ratio_at_most(1.10, keep=True),
+    "hwm_kb": ratio_at_most(1.10),
+    # KB of 1000 bytes: the shipped, stripped exe.
+    "size": Goal("<= 450 KB", lambda row: row["launcher"] <= 450_000),
+    # One connection for the three requests, as the floor, and requests of the floor's size.
+    "wire": Goal("as the floor", lambda row: row["connections"] <= 1.0 and row["bytes"] <= 1.10, keep=True),
+}
+
+LEGEND = """met / not met: the row's median (of the ratios, or of the differences in ms) against its goal.
+(keep): a goal met already; the row is there so that a change does not lose it.
+as the floor: as many TCP connections as the floor (one for the three requests), requests within 1.10 x its bytes."""
+
+
 def spread(values):
     return min(values), statistics.median(values), max(values)
 
 
-def table(samples, sizes):
+def machine_load(samples, cores):
+    """The 1-minute load average at each run, and a warning when the machine
+    was busy enough to make the times doubtful. The benchmark itself keeps
+    one or two cores busy; more than half the cores taken by others leaves
+    Wine's processes waiting for a core."""
+    loads = [s["load"] for runs in samples.values() for s in runs if "load" in s]
+    if not loads:
+        return None, None
+    lo, med, hi = spread(loads)
+    line = f"machine load (1-minute average) at the runs: {lo:.1f} / {med:.1f} / {hi:.1f} (min / median / max) on {cores} cores"
+    limit = max(2.0, cores / 2)
+    busy = sum(1 for x in loads if x > limit)
+    warning = None
+    if busy:
+        warning = (f"WARNING: the load was above {limit:g} at {busy} of {len(loads)} runs: the times are doubtful; "
+                   f"run again on a quieter machine, or compare only ratios of this run")
+    return line, warning
+
+
+def rows_of(samples, sizes):
+    """Each row: name, launcher, floor, ratio text, goal, verdict."""
     rows = []
     lau, flo = samples["launcher"], samples["floor"]
     pairs = list(zip(lau, flo))
 
-    def figure(name, key, unit, scale, goal, kinds=("esc", "enter"), difference=False):
+    def verdict(goal, row):
+        return "met" if goal.met(row) else "NOT MET"
+
+    def figure(name, key, unit, scale, kinds=("esc", "enter"), difference=False):
         got = [(a[key], b[key]) for a, b in pairs if a["kind"] in kinds and key in a and key in b]
         if not got:
             return
         la = statistics.median(a for a, _ in got) * scale
         fl = statistics.median(b for _, b in got) * scale
         lo, med, hi = spread([a / b for a, b in got])
-        extra = ""
-        if difference:
-            d = statistics.median((a - b) * scale for a, b in got)
-            extra = f"; median difference {d:+.0f} {unit}"
-        rows.append((name, f"{la:.1f} {unit}", f"{fl:.1f} {unit}", f"{lo:.2f} / {med:.2f} / {hi:.2f}{extra}", goal))
+        d = statistics.median((a - b) * scale for a, b in got)
+        extra = f"; median difference {d:+.0f} {unit}" if difference else ""
+        goal = GOALS[key]
+        rows.append((name, f"{la:.1f} {unit}", f"{fl:.1f} {unit}", f"{lo:.2f} / {med:.2f} / {hi:.2f}{extra}",
+                     goal.shown(), verdict(goal, {"ratio": med, "difference": d})))
 
-    figure("start -> window ready", "ready", "ms", 1000, "<= 1.10")
-    figure("Esc -> process gone", "esc_gone", "ms", 1000, "<= floor + 50 ms", ("esc",), True)
-    figure("browser started -> process gone", "browser_gone", "ms", 1000, "<= floor + 50 ms", ("enter",), True)
-    figure("Enter -> browser started", "enter_browser", "ms", 1000, "<= 1.10 (keep)", ("enter",))
-    figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024, "<= 1.15")
+    figure("start -> window ready", "ready", "ms", 1000)
+    figure("Esc -> process gone", "esc_gone", "ms", 1000, ("esc",), True)
+    figure("browser started -> process gone", "browser_gone", "ms", 1000, ("enter",), True)
+    figure("Enter -> browser started", "enter_browser", "ms", 1000, ("enter",))
+    figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024)
+    goal = GOALS["size"]
     rows.append(("exe as shipped", f"{sizes['launcher']:,} B", f"{sizes['floor']:,} B",
-                 f"{sizes['launcher'] / sizes['floor']:.2f}", "<= 450 KB shipped"))
+                 f"{sizes['launcher'] / sizes['floor']:.2f}", goal.shown(),
+                 verdict(goal, {"launcher": sizes["launcher"]})))
 
     def wire(s):
         conns = statistics.median(x["connections"] for x in s)
@@ -308,12 +371,45 @@ def table(samples, sizes):
 
     (lc, lb, lt), (fc, fb, ft) = wire(lau), wire(flo)
     # The request digits are random, 1 to 6 of them: bytes are compared by their medians.
-    rows.append(("TCP connections / bytes per request", lt, ft, f"{lc / fc:.2f} / {lb / fb:.2f}", "keep"))
-    head = ("figure", "launcher (median)", "floor (median)", "ratio min / median / max", "goal")
-    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]
+    goal = GOALS["wire"]
+    rows.append(("TCP connections / bytes per request", lt, ft, f"{lc / fc:.2f} / {lb / fb:.2f}", goal.shown(),
+                 verdict(goal, {"connections": lc / fc, "bytes": lb / fb})))
+    return rows
+
+
+def table(samples, sizes, cores=None):
+    rows = rows_of(samples, sizes)
+    head = ("figure", "launcher (median)", "floor (median)", "ratio min / median / max", "goal", "verdict")
+    widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(len(head))]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"
     out = [line(head), "|" + "|".join("-" * (w + 2) for w in widths) + "|"] + [line(r) for r in rows]
+    out += ["", LEGEND]
+    load, warning = machine_load(samples, cores or os.cpu_count() or 1)
+    if load:
+        out += ["", load]
+    if warning:
+        out += [warning]
     return "\n".join(out)
+
+
+def load_now():
+    return float(Path("/proc/loadavg").read_text().split()[0])
+
+
+# The screen gets the progress and the summary; the raw lines (each pair,
+# the traces, what went wrong) go to --raw when given.
+SCREEN = sys.stderr
+
+
+def note(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def progress(text):
+    if sys.stderr is SCREEN:
+        return  # the note said it already
+    if SCREEN.isatty():
+        print("\r" + text, end="", file=SCREEN, flush=True)
 
 
 def main():
@@ -325,20 +421,31 @@ def main():
     ap.add_argument("--settings", help="the settings file the launcher was built with")
     ap.add_argument("--pairs", type=int, default=15)
     ap.add_argument("--out", help="write the samples as JSON here")
+    ap.add_argument("--raw", help="append the raw output (each pair, traces, failures) to this file")
     ap.add_argument("--trace", help="WINEDEBUG channels of one traced run of each (e.g. +timestamp,+loaddll); "
                     "the logs go beside --out")
     args = ap.parse_args()
     if args.table_from:
         kept = json.loads(Path(args.table_from).read_text())
-        print(table(kept["samples"], kept["sizes"]))
+        print(table(kept["samples"], kept["sizes"], kept.get("cores")))
         return
     if not all((args.launcher, args.floor, args.tools, args.settings)):
         ap.error("--launcher, --floor, --tools and --settings are needed for a run")
+    if args.raw:
+        sys.stderr = open(args.raw, "a", buffering=1)
     bench = Bench(args)
-    samples = bench.run()
+    note(f"load before the runs: {load_now():.1f} on {os.cpu_count()} cores")
+    try:
+        samples = bench.run()
+    except BaseException:
+        if args.raw:
+            print(f"\nthe benchmark failed: {args.raw} says why", file=SCREEN)
+        raise
+    progress("\n")
     sizes = {p: path.stat().st_size for p, path in bench.programs.items()}
     if args.out:
-        Path(args.out).write_text(json.dumps({"samples": samples, "sizes": sizes}, indent=1))
+        Path(args.out).write_text(json.dumps({"samples": samples, "sizes": sizes, "cores": os.cpu_count()},
+                                             indent=1))
     if not args.pairs:
         return
     print(f"\nLauncher against floor, {args.pairs} pairs of each kind (esc, enter), alternating:\n")

@@ -2,7 +2,9 @@
 # The benchmark: builds the floor (bench/floor.cpp), the launcher and the
 # test programs against a settings file of its own, runs the launcher and the
 # floor paired and alternating under Wine + Xvfb (bench/run_bench.py), then the
-# native scale benchmarks. Stops everything it started.
+# native scale benchmarks. Stops everything it started. The screen gets the
+# summary (also kept in build/bench/summary-<time>.txt); the raw output of
+# the run goes to build/bench/raw-<time>.log.
 # Usage: scripts/run-bench.sh [--pairs N] [--at COMMIT]
 #   --at COMMIT  measures the launcher (and the scale of its parsing) as it
 #                was at COMMIT, beside this tree's floor.
@@ -17,10 +19,14 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--pairs N] [--at COMMIT]" >&2; exit 2 ;;
   esac
 done
-"$root/scripts/install-deps.sh"
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 out="$root/build/bench"
 mkdir -p "$out"
+stamp="$(date -u +%Y%m%dT%H%M%SZ)"
+raw="$out/raw-$stamp.log"
+summary="$out/summary-$stamp.txt"
+"$root/scripts/install-deps.sh" >>"$raw" 2>&1 || { tail -20 "$raw"; echo "installing failed: $raw" >&2; exit 1; }
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+echo "building (logs in ${out#"$root/"}/*/build.log)"
 toolchain="$root/cmake/mingw-i686.cmake"
 
 # A loopback port of this run's own for the configuration service.
@@ -57,12 +63,18 @@ endif()' >> "$src/CMakeLists.txt"
 fi
 build "$scale_src" "$out/native${at:+-at}" -- scale_bench
 
-stamp="$(date -u +%Y%m%dT%H%M%SZ)"
+echo "running $pairs pairs of each kind under Wine (raw output: ${raw#"$root/"})"
 /usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" \
-  --tools "$out/win32/tests/wine" --settings "$out/settings.ini" --pairs "$pairs" --out "$out/pairs-$stamp.json"
+  --tools "$out/win32/tests/wine" --settings "$out/settings.ini" --pairs "$pairs" --out "$out/pairs-$stamp.json" \
+  --raw "$raw" | tee "$summary"
 
-echo
-echo "Scale of the parsing of outside input (native, 1 KB to 10 MB; a family skips the sizes after one over 0.25 s):"
+{
+  echo
+  echo "Scale of the parsing of outside input (native, 1 KB to 10 MB; a family skips the sizes after one over 0.25 s):"
+} | tee -a "$summary"
+echo "== scale benchmarks" >>"$raw"
 "$out/native${at:+-at}/bench/scale_bench" --benchmark_min_time=0.2 --benchmark_out="$out/scale-$stamp.json" \
-  --benchmark_out_format=json 2>/dev/null | grep -v '^\*\*\*WARNING'
-/usr/bin/python3 "$root/bench/scale_summary.py" "$out/scale-$stamp.json"
+  --benchmark_out_format=json >>"$raw" 2>&1
+/usr/bin/python3 "$root/bench/scale_summary.py" "$out/scale-$stamp.json" | tee -a "$summary"
+echo
+echo "summary: ${summary#"$root/"}; raw output: ${raw#"$root/"}; samples: ${out#"$root/"}/pairs-$stamp.json"

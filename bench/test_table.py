@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The benchmark's table says met or not met by each row's median against its
+goal, and warns when the machine was busy during the runs."""
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import run_bench  # noqa: E402
+
+
+def sample(kind, ready, hwm_kb=20000, load=0.5, **more):
+    got = {"kind": kind, "ready": ready, "hwm_kb": hwm_kb, "load": load, "connections": 1, "requests": 3,
+           "request_bytes": [100, 101, 102]}
+    got.update(more)
+    return got
+
+
+def samples(launcher_ready, floor_ready=(1.0,), **kw):
+    """One esc sample per ready time, floor and launcher paired in order."""
+    return {"launcher": [sample("esc", r, **kw) for r in launcher_ready],
+            "floor": [sample("esc", r) for r in floor_ready * len(launcher_ready)][:len(launcher_ready)]}
+
+
+SIZES = {"launcher": 400_000, "floor": 150_000}
+
+
+def verdicts(got, sizes=SIZES):
+    return {row[0]: row[5] for row in run_bench.rows_of(got, sizes)}
+
+
+class Verdicts(unittest.TestCase):
+    def test_the_median_ratio_decides_the_start_row(self):
+        cases = [
+            ("at the goal", [1.10, 1.10, 1.10], "met"),
+            ("one slow run does not decide", [1.00, 1.05, 2.00], "met"),
+            ("the median over the goal", [1.00, 1.11, 1.20], "NOT MET"),
+            ("every run over", [1.3, 1.4, 1.5], "NOT MET"),
+        ]
+        for name, ready, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(verdicts(samples(ready))["start -> window ready"], expected)
+
+    def test_difference_rows_read_milliseconds_not_ratios(self):
+        # 40 ms over a floor of 10 ms is four times the floor but within its 50 ms.
+        for extra, expected in ((0.040, "met"), (0.060, "NOT MET")):
+            got = {"launcher": [sample("esc", 1.0, esc_gone=0.010 + extra)],
+                   "floor": [sample("esc", 1.0, esc_gone=0.010)]}
+            with self.subTest(extra=extra):
+                self.assertEqual(verdicts(got)["Esc -> process gone"], expected)
+
+    def test_memory_size_and_wire_rows(self):
+        self.assertEqual(verdicts(samples([1.0], hwm_kb=22000))["peak working set at ready (VmHWM)"], "met")
+        self.assertEqual(verdicts(samples([1.0], hwm_kb=22001))["peak working set at ready (VmHWM)"], "NOT MET")
+        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_000, "floor": 1})["exe as shipped"], "met")
+        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_001, "floor": 1})["exe as shipped"], "NOT MET")
+        two = samples([1.0], connections=2)
+        self.assertEqual(verdicts(two)["TCP connections / bytes per request"], "NOT MET")
+        self.assertEqual(verdicts(samples([1.0]))["TCP connections / bytes per request"], "met")
+
+    def test_the_table_explains_keep_and_shows_a_verdict_column(self):
+        text = run_bench.table(samples([1.0]), SIZES, cores=4)
+        self.assertIn("| verdict", text)
+        self.assertIn("(keep): a goal met already", text)
+
+
+class Load(unittest.TestCase):
+    def test_a_busy_machine_is_warned_of(self):
+        cases = [
+            ("quiet", 0.5, 16, False),
+            ("the benchmark's own load on two cores", 1.9, 2, False),
+            ("half of sixteen cores busy", 8.0, 16, False),
+            ("more than half busy", 8.5, 16, True),
+            ("every core busy", 15.0, 15, True),
+        ]
+        for name, load, cores, warned in cases:
+            with self.subTest(name):
+                text = run_bench.table(samples([1.0, 1.0], load=load), SIZES, cores=cores)
+                self.assertIn(f"on {cores} cores", text)
+                self.assertEqual("WARNING" in text, warned, text)
+
+    def test_samples_kept_before_the_load_was_recorded_give_no_load_line(self):
+        got = samples([1.0])
+        for runs in got.values():
+            for s in runs:
+                del s["load"]
+        text = run_bench.table(got, SIZES, cores=4)
+        self.assertNotIn("machine load", text)
+
+
+if __name__ == "__main__":
+    unittest.main()
