@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/Wipe.h"
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Files.h"
