@@ -1,9 +1,14 @@
 #include "platform/win32/WinHttpClient.h"
 
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 
+#include "base/Wipe.h"
 #include "platform/Errors.h"
 #include "platform/win32/Deadline.h"
+#include "platform/win32/Worker.h"
 #include "platform/win32/WinHttpErrors.h"
 #include "platform/win32/WinHttpExchange.h"
 
@@ -82,6 +87,44 @@ Target ReadAddress(const Text& url) {
   return target;
 }
 
+// The announced length, when the answer has one. Every Content-Length
+// header (and every value of a list in one) must name the same number:
+// with two, which one holds cannot be known, and the answer is refused.
+bool ReadLength(HINTERNET request, DWORD& announced) {
+  std::wstring seen;
+  for (DWORD index = 0;; ++index) {
+    DWORD size = 0, at = index;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, &at);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) break;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    at = index;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                             &got, &at))
+      break;
+    text.resize(got / sizeof(wchar_t));
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(L',', start);
+      std::wstring value = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+      const std::size_t first = value.find_first_not_of(L" \t"), last = value.find_last_not_of(L" \t");
+      value = first == std::wstring::npos ? std::wstring() : value.substr(first, last - first + 1);
+      if (value.empty() || value.find_first_not_of(L"0123456789") != std::wstring::npos)
+        Fail("the answer's Content-Length is not a number");
+      if (seen.empty()) seen = value;
+      else if (value != seen) Fail("the answer carries two different Content-Length values");
+      if (comma == std::wstring::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (seen.empty()) return false;
+  const std::size_t digits = seen.size() - std::min(seen.find_first_not_of(L'0'), seen.size() - 1);
+  if (digits > 7) Fail("the answer is longer than 1 MiB");
+  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail("the answer is longer than 1 MiB");
+  return true;
+}
+
 // The status, the head and the announced length of an answer that has
 // arrived whole; a failure for everything but a plain 2xx answer.
 bool CheckHead(HINTERNET request, DWORD& announced) {
@@ -95,7 +138,7 @@ bool CheckHead(HINTERNET request, DWORD& announced) {
   if (status < 200 || status > 299) Fail("the server answered with status " + std::to_string(status));
   if (HeaderSize(request, WINHTTP_QUERY_LOCATION))
     Fail("the answer redirects elsewhere (status " + std::to_string(status) + " with a Location header)");
-  const bool hasLength = QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced);
+  const bool hasLength = ReadLength(request, announced);
   if (hasLength && announced > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   return hasLength;
 }
@@ -118,12 +161,10 @@ HINTERNET WinHttpClient::Session() {
   return session_.Get();
 }
 
-Text WinHttpClient::Get(const Text& url) {
-  const Deadline deadline(limits_.RequestTimeoutMs);
-  CheckSendable(url);
-  const Target target = ReadAddress(url);
+namespace {
 
-  HINTERNET session = Session();
+// The request itself, on the worker: everything it uses is its own.
+Text Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, const Deadline& deadline) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
@@ -173,10 +214,49 @@ Text WinHttpClient::Get(const Text& url) {
     const DWORD read = state.Count();
     if (read == 0) break;
     body.append(state.Buffer(), read);
-    if (body.size() > kMaxBody) Fail("the answer is longer than 1 MiB");
+    if (body.size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   }
   if (hasLength && body.size() != announced)
     Fail("the answer broke off after " + std::to_string(body.size()) + " of " + std::to_string(announced) +
          " bytes");
+  return body;
+}
+
+// What the worker hands back; it may outlive the wait.
+struct Outcome {
+  ~Outcome() { WipeText(body); }
+  Text body;
+  std::exception_ptr error;
+};
+
+}  // namespace
+
+Text WinHttpClient::Get(const Text& url) {
+  const Deadline deadline(limits_.RequestTimeoutMs);
+  CheckSendable(url);
+  const Target target = ReadAddress(url);
+  HINTERNET session = Session();
+
+  // The window's thread waits for the request only until the deadline. A
+  // step may run whole on the thread that calls it (under Wine a read that
+  // meets a chunk's end reads the next size line there, however slowly it
+  // comes), so the request runs on a worker, given up at the deadline.
+  auto outcome = std::make_shared<Outcome>();
+  const THttpLimits limits = limits_;
+  // A little past the deadline, so that the worker's own words for a step
+  // that ran out are the ones shown.
+  constexpr DWORD kReportMargin = 200;
+  const bool ended = RunOnWorker(
+      [outcome, session, target, limits, deadline] {
+        try {
+          outcome->body = Fetch(session, target, limits, deadline);
+        } catch (...) {
+          outcome->error = std::current_exception();
+        }
+      },
+      deadline.Left() + kReportMargin);
+  if (!ended) Fail("receiving the answer", ERROR_WINHTTP_TIMEOUT);
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  Text body = std::move(outcome->body);
   return body;
 }
