@@ -201,6 +201,15 @@ OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs, const InstalledDrivers
   return plan;
 }
 
+// The text reaches the driver whole or not at all: its length travels as a
+// 16-bit count, and a zero unit ends it for a driver that reads to the end.
+void CheckPassable(const std::u16string& text) {
+  if (text.size() > kMaxOdbcConnectionUnits)
+    Unusable("it is longer than the " + std::to_string(kMaxOdbcConnectionUnits) +
+             " characters an ODBC driver can be given");
+  if (text.find(u'\0') != std::u16string::npos) Unusable("it holds a zero character");
+}
+
 }  // namespace
 
 
@@ -237,6 +246,7 @@ OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const In
     // Only the OLE DB form names a provider; the ODBC form goes as it stands.
     if (NamesProvider(text)) {
       OdbcConnectPlan plan = FromOleDb(ParseOleDb(text, values), installed, values);
+      CheckPassable(plan.text);
       plan.values = std::move(values);
       return plan;
     }
@@ -244,6 +254,7 @@ OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const In
     if (odbcPairs.empty()) Unusable("it holds no key=value pair");
     OdbcConnectPlan plan;
     plan.text = connectionText;
+    CheckPassable(plan.text);
     // The first value of a keyword is the one ODBC drivers use.
     for (const Pair& pair : odbcPairs)
       if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.empty()) plan.password = pair.value;

@@ -164,7 +164,7 @@ HINTERNET WinHttpClient::Session() {
 namespace {
 
 // The request itself, on the worker: everything it uses is its own.
-Text Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, const Deadline& deadline) {
+SecretText Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, const Deadline& deadline) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
@@ -203,7 +203,8 @@ Text Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, 
 
   // Wine reads on the calling thread, and until the buffer is full, when
   // some data is already there: so only what is there is ever asked for.
-  Text body;
+  // The body may be the connection text: every block it outgrows is wiped.
+  SecretText body;
   for (;;) {
     request.Step(deadline, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, nullptr); });
     const DWORD available = state.Count();
@@ -213,25 +214,25 @@ Text Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, 
                  [&] { return WinHttpReadData(handle, state.Buffer(), ask, nullptr); });
     const DWORD read = state.Count();
     if (read == 0) break;
-    body.append(state.Buffer(), read);
-    if (body.size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
+    body.Append(state.Buffer(), read);
+    WipeBytes(state.Buffer(), read);
+    if (body.Size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   }
-  if (hasLength && body.size() != announced)
-    Fail("the answer broke off after " + std::to_string(body.size()) + " of " + std::to_string(announced) +
+  if (hasLength && body.Size() != announced)
+    Fail("the answer broke off after " + std::to_string(body.Size()) + " of " + std::to_string(announced) +
          " bytes");
   return body;
 }
 
 // What the worker hands back; it may outlive the wait.
 struct Outcome {
-  ~Outcome() { WipeText(body); }
-  Text body;
+  SecretText body;
   std::exception_ptr error;
 };
 
 }  // namespace
 
-Text WinHttpClient::Get(const Text& url) {
+SecretText WinHttpClient::Get(const Text& url) {
   const Deadline deadline(limits_.RequestTimeoutMs);
   CheckSendable(url);
   const Target target = ReadAddress(url);
@@ -257,6 +258,5 @@ Text WinHttpClient::Get(const Text& url) {
       deadline.Left() + kReportMargin);
   if (!ended) Fail("receiving the answer", ERROR_WINHTTP_TIMEOUT);
   if (outcome->error) std::rethrow_exception(outcome->error);
-  Text body = std::move(outcome->body);
-  return body;
+  return std::move(outcome->body);
 }

@@ -16,7 +16,7 @@ class WinHttpClient : public IHttpClient {
   ~WinHttpClient() override;
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
-  Text Get(const Text& url) override;
+  SecretText Get(const Text& url) override;
 
   // The largest body taken; a longer one fails the request.
   static constexpr std::size_t kMaxBody = 1024 * 1024;

@@ -13,7 +13,7 @@ REMEMBER_DIR = r"C:\ToviraB2B\Brevanis"
 REMEMBER_FILE = REMEMBER_DIR + r"\tovirab2b"
 WEB_BASE = "HTTP://portal.test:8080"
 SIGN_IN_LIMIT = int(read_settings()["SignInTimeout"])
-BTN_GIRIS, CHB_HATIRLA = CONTROL_IDS["BTN_GIRIS"], CONTROL_IDS["CHB_HATIRLA"]
+BTN_GIRIS, CHB_HATIRLA, EDIT_SIFRE = (CONTROL_IDS[n] for n in ("BTN_GIRIS", "CHB_HATIRLA", "EDIT_SIFRE"))
 
 
 def older_form(record: str) -> bytes:
@@ -40,26 +40,34 @@ def backend(postgres, service):
 
 
 def test_a_save_on_a_full_disk_keeps_the_earlier_file_whole(session, service, backend, launcher):
-    # A record longer than the file system's block: written in place, the
-    # old file's blocks are given back first and the new one is cut.
-    record = older_form("123456 - ABC|" + "u" * 3000 + "|" + "p" * 1500 + "|")
     folder = session.host_path(REMEMBER_DIR)
     with small_file_system(folder, size_kib=64):
-        (folder / "tovirab2b").write_bytes(record)
+        earlier = older_form("123456 - ABC|ali|eski|")
+        (folder / "tovirab2b").write_bytes(earlier)
         fill(folder)
         run = launcher.start_ready(clean=False)
         assert run.control(CHB_HATIRLA)["checked"] == 1
-        # The sign-in's save after the answer meets the full disk.
+        # A password longer than a block of the file system: rewritten in
+        # place, the old file's block would be given back first and the new
+        # content cut at it.
+        session.run_tool("set_text.exe", run.control(EDIT_SIFRE)["hwnd"], "p", "6000")
+        wait_until(lambda: len(run.control(EDIT_SIFRE)["text"]) == 6000, 10, what="the long password")
+        # The save after the sign-in's answer meets the full disk.
         run.click(run.control(BTN_GIRIS))
         box = general_error(run)
         assert "tovirab2b" in box["box_text"], box["box_text"]
         run.press_ok(box)
         refusal = run.wait_for_box("Tovira B2b")
+        assert refusal["box_text"].startswith("Girişte Hata Oluştu"), refusal
         run.press_ok(refusal)
-        assert (folder / "tovirab2b").read_bytes() == record, "the earlier file is whole"
+        assert (folder / "tovirab2b").read_bytes() == earlier, "the earlier file is whole"
         assert sorted(p.name for p in folder.iterdir()) == ["filler", "filler-tail", "tovirab2b"], \
-            "no temporary file is left"
+            "no new file is left beside it"
         run.kill()
+        # The next start restores the earlier sign-in.
+        fresh = launcher.new().start_ready(clean=False)
+        assert fresh.control(CONTROL_IDS["EDIT_KULADI"])["text"] == "ali"
+        assert fresh.control(CHB_HATIRLA)["checked"] == 1
 
 
 def test_a_stopped_backend_ends_the_try_at_the_limit_and_the_next_try_signs_in(session, service, backend, launcher):
