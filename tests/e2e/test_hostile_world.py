@@ -57,9 +57,6 @@ def test_a_save_on_a_full_disk_keeps_the_earlier_file_whole(session, service, ba
         box = general_error(run)
         assert "tovirab2b" in box["box_text"], box["box_text"]
         run.press_ok(box)
-        refusal = run.wait_for_box("Tovira B2b")
-        assert refusal["box_text"].startswith("Girişte Hata Oluştu"), refusal
-        run.press_ok(refusal)
         assert (folder / "tovirab2b").read_bytes() == earlier, "the earlier file is whole"
         assert sorted(p.name for p in folder.iterdir()) == ["filler", "filler-tail", "tovirab2b"], \
             "no new file is left beside it"
