@@ -312,15 +312,18 @@ def without_window_manager(session):
                     raise
 
 
-def x_window_of(session, caption, visible=True):
-    """The X window id of the (visible) window with exactly this caption."""
+def x_window_of(session, caption, visible=True, timeout=10):
+    """The X window id of the (visible) window with exactly this caption,
+    waited for: Wine names its X windows a moment after it makes them."""
     import re
-    found = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible else []),
-                            "--name", "^" + re.escape(caption) + "$"],
-                           env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
-    if not found.split():
-        raise HarnessError(f"no X window for {caption!r}")
-    return found.split()[-1].decode()
+    pattern = "^" + re.escape(caption) + "$"
+
+    def found():
+        out = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if visible else []), "--name", pattern],
+                             env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30).stdout
+        return out.split()[-1].decode() if out.split() else None
+
+    return wait_until(found, timeout, interval=0.2, what=f"an X window named {caption!r}")
 
 
 def x_window_visible(session, xid):
