@@ -16,6 +16,7 @@ writes <name>-expected.png, <name>-seen.png and <name>-difference.png to
 """
 import contextlib
 import os
+import re
 import subprocess
 
 from PIL import Image, ImageChops, ImageFilter
@@ -68,6 +69,26 @@ def park_pointer(session):
     # --sync waits for a movement, so only when there is one to make.
     if where[:2] != [b"x:0", b"y:0"]:
         session.xdotool("mousemove", "--sync", "0", "0")
+
+
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+
+
+def caret_blink(session):
+    """The caret's blink time as the prefix keeps it (text, ms), or None when unset."""
+    out = session._run(["wine", "reg", "query", DESKTOP_KEY, "/v", "CursorBlinkRate"], timeout=60)
+    found = re.search(rb"CursorBlinkRate\s+REG_SZ\s+(\S+)", out or b"")
+    return found.group(1).decode() if found else None
+
+
+def set_caret_blink(session, rate):
+    """The caret's blink time for programs started from now on ("-1": shown
+    without blinking; None: the prefix's default)."""
+    if rate is None:
+        session._run(["wine", "reg", "delete", DESKTOP_KEY, "/v", "CursorBlinkRate", "/f"], timeout=60)
+    else:
+        session._run(["wine", "reg", "add", DESKTOP_KEY, "/v", "CursorBlinkRate", "/t", "REG_SZ", "/d", rate,
+                      "/f"], timeout=60)
 
 
 def client_picture(launcher, window=None):
@@ -315,7 +336,6 @@ def without_window_manager(session):
 def x_window_of(session, caption, visible=True, timeout=10):
     """The X window id of the (visible) window with exactly this caption,
     waited for: Wine names its X windows a moment after it makes them."""
-    import re
     pattern = "^" + re.escape(caption) + "$"
 
     def found():

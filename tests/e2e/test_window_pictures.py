@@ -7,8 +7,8 @@ scripts/update-references.sh writes the references anew."""
 import pytest
 
 from harness import CAPTION, CONTROL_IDS, wait_until
-from picture_support import (assert_looks_like, assert_whole, park_pointer, without_window_manager, x_window_of,
-                             x_window_visible)
+from picture_support import (assert_looks_like, assert_whole, caret_blink, park_pointer, set_caret_blink,
+                             without_window_manager, x_window_of, x_window_visible)
 from test_remembered_signin import FILLER, older_form
 
 KULADI, SIFRE, HATIRLA = CONTROL_IDS["EDIT_KULADI"], CONTROL_IDS["EDIT_SIFRE"], CONTROL_IDS["CHB_HATIRLA"]
@@ -16,6 +16,16 @@ CHROME, MOZILLA, GIRIS = CONTROL_IDS["RB_CHROME"], CONTROL_IDS["RB_MOZILLA"], CO
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 APPLICATION_TITLE = "Tovira B2b"
+
+
+@pytest.fixture(scope="module", autouse=True)
+def steady_caret(session):
+    """The caret shown without blinking while these tests run, so that a
+    picture of a focused edit box is the same whenever it is taken."""
+    before = caret_blink(session)
+    set_caret_blink(session, "-1")
+    yield
+    set_caret_blink(session, before)
 
 
 def ready(run):
