@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "base/Texts.h"
 #include "base/Wipe.h"
 
 // The allocator of a secret's buffer: a block is wiped before it is freed.
@@ -33,6 +35,16 @@ struct WipingAllocator {
     return false;
   }
 };
+
+// A string or a container whose every block is wiped as it is freed, for
+// the pieces a secret is read into or built from. Content short enough for
+// a string's inline buffer lives in the object that holds it: in a
+// container of these, that is a block the container's allocator wipes.
+template <class Char>
+using WipingString = std::basic_string<Char, std::char_traits<Char>, WipingAllocator<Char>>;
+using WipingText16 = WipingString<char16_t>;
+template <class T>
+using WipingVector = std::vector<T, WipingAllocator<T>>;
 
 template <class Char>
 class BasicSecret {
@@ -58,6 +70,7 @@ class BasicSecret {
   // Grows into a new block; the old one is wiped as it is freed.
   void Append(const Char* more, std::size_t count) { text_.append(more, count); }
   void Append(View more) { text_.append(more.data(), more.size()); }
+  void Append(Char unit) { text_.push_back(unit); }
   void Reserve(std::size_t count) { text_.reserve(count); }
   void Clear() { WipeText(text_); }
 
@@ -75,3 +88,11 @@ class BasicSecret {
 
 using SecretText = BasicSecret<char>;
 using SecretText16 = BasicSecret<char16_t>;
+
+// The UTF-16 form of an 8-bit secret, made without a plain copy.
+inline SecretText16 Cp1254ToSecret16(std::string_view text) {
+  SecretText16 out;
+  out.Reserve(text.size());
+  for (char c : text) out.Append(Cp1254Unit(c));
+  return out;
+}
