@@ -205,6 +205,8 @@ void MapPairs(const Pairs& pairs, Mapping& m, bool inProviderString, Values& val
 OdbcConnectPlan FromOleDb(const Pairs& pairs, const InstalledDrivers& installed, Values& values) {
   Mapping m;
   MapPairs(pairs, m, false, values);
+  // The ODBC reading saw a provider that the OLE DB reading finds inside a quoted value.
+  if (!m.provider) Unusable("no provider is named outside a quoted value");
   std::u16string driver = kSqlServerDriver;
   if (m.provider->newest && installed) driver = NewestSqlServerDriver(installed());
   // Driver 18 encrypts unless told otherwise; the older providers did not.

@@ -273,6 +273,8 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
       u"Provider=SQLOLEDB.1;Extended Properties=\"Provider=Hunter\"",
       u"Provider=SQLOLEDB.1;Extended Properties=\"Hunter=1\"",
       u"Provider=SQLOLEDB.1;=Hunter",
+      // The provider is named only inside a quoted value.
+      u"Data Source=\"Hunter;Provider=SQLOLEDB.1;Password=Hunter\"",
   };
   for (const char16_t* c : cases) {
     try {
