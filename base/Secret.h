@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/Texts.h"
 #include "base/Wipe.h"
 
 // The allocator of a secret's buffer: a block is wiped before it is freed.
@@ -88,11 +87,3 @@ class BasicSecret {
 
 using SecretText = BasicSecret<char>;
 using SecretText16 = BasicSecret<char16_t>;
-
-// The UTF-16 form of an 8-bit secret, made without a plain copy.
-inline SecretText16 Cp1254ToSecret16(std::string_view text) {
-  SecretText16 out;
-  out.Reserve(text.size());
-  for (char c : text) out.Append(Cp1254Unit(c));
-  return out;
-}
