@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
 # Builds the native build (logic and unit tests), the Windows exe with the
 # given settings (default config/demo.ini) and the exe the Wine tests run.
-# Usage: scripts/build.sh [--sign CERT.pfx] [settings.ini]
+# Usage: scripts/build.sh [--sign CERT.pfx] [--msi [--updater ToviraB2bTm.exe]
+#                         [--per-machine]] [settings.ini]
 #   --sign signs build/win32/ToviraB2b.exe with Authenticode (the password in
 #   TOVIRA_SIGN_PASSWORD or TOVIRA_SIGN_PASSWORD_FILE, see scripts/ship-exe.sh);
 #   without it the exe stays unsigned. Either way ToviraB2b.exe.sha256 is
-#   written beside it. TOVIRA_JOBS caps the parallel jobs (default: every core).
+#   written beside it.
+#   --msi also writes the Windows Installer package beside the exe,
+#   ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and its
+#   .sha256, from the signed exe, signed in turn with the same certificate
+#   (packaging/make_msi.py). --updater puts the firm's ToviraB2bTm.exe into it.
+#   TOVIRA_JOBS caps the parallel jobs (default: every core).
 # TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
 # the test exe (the demo needs neither).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cert=""
-if [ "${1:-}" = "--sign" ]; then
-  [ -n "${2:-}" ] || { echo "build.sh: --sign needs a certificate file" >&2; exit 2; }
-  cert="$(realpath "$2")"
-  shift 2
+cert="" msi="" updater="" per_machine=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sign)
+      [ -n "${2:-}" ] || { echo "build.sh: --sign needs a certificate file" >&2; exit 2; }
+      cert="$(realpath "$2")"; shift 2 ;;
+    --msi) msi=1; shift ;;
+    --updater)
+      [ -f "${2:-}" ] || { echo "build.sh: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
+      updater="$(realpath "$2")"; shift 2 ;;
+    --per-machine) per_machine=1; shift ;;
+    -*) echo "build.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ -z "$msi" ] && { [ -n "$updater" ] || [ -n "$per_machine" ]; }; then
+  echo "build.sh: --updater and --per-machine go with --msi" >&2; exit 2
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
@@ -35,6 +53,13 @@ cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 "$root/scripts/ship-exe.sh" "$root/build/win32/ToviraB2b.exe" ${cert:+"$cert"}
+if [ -n "$msi" ]; then
+  # The package carries the exe as shipped (signed first), then is signed itself.
+  package="$(/usr/bin/python3 "$root/packaging/make_msi.py" --settings "$settings" \
+      --exe "$root/build/win32/ToviraB2b.exe" --icon "$root/ui/pictures/ToviraB2b.ico" \
+      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine} | tee /dev/stderr | tail -1)"
+  "$root/scripts/ship-exe.sh" "$package" ${cert:+"$cert"}
+fi
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   # The test exe's service port is part of its settings: one for each build
   # (or TOVIRA_TEST_PORT) and one for each copy that a parallel test worker

@@ -14,7 +14,7 @@ packages=(
   unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
   postgresql postgresql-client
   python3 python3-pil python3-pytest python3-pytest-xdist python3-pefile
-  openbox osslsigncode openssl
+  openbox osslsigncode openssl wixl msitools
   file procps libbenchmark-dev
 )
 

@@ -10,6 +10,7 @@ import pytest
 
 from config_service import read_settings
 from harness import ROOT
+from signing_support import make_certificates, verify
 
 SETTINGS = read_settings()
 EXE = ROOT / "build/win32-test/ToviraB2b.exe"
@@ -114,27 +115,7 @@ def certificates(tmp_path_factory):
     """A test root and a code-signing certificate it issued, in a PFX with a password."""
     if not shutil.which("osslsigncode") or not shutil.which("openssl"):
         pytest.skip("osslsigncode and openssl are not installed")
-    d = tmp_path_factory.mktemp("certs")
-
-    def ssl(*args):
-        result = run(["openssl", *args], cwd=d)
-        assert result.returncode == 0, result.stderr
-
-    for name in ("root", "other"):
-        ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.pem",
-            "-days", "2", "-subj", f"/CN=Tovira Test {name}", "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign")
-    ssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key", "-out", "signer.csr",
-        "-subj", "/CN=Tovira Test Signer")
-    (d / "ext").write_text("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                           "extendedKeyUsage=codeSigning\n")
-    ssl("x509", "-req", "-in", "signer.csr", "-CA", "root.pem", "-CAkey", "root.key", "-CAcreateserial",
-        "-out", "signer.pem", "-days", "2", "-extfile", "ext")
-    password = "Gizli-Söz 42"
-    ssl("pkcs12", "-export", "-out", "signer.pfx", "-inkey", "signer.key", "-in", "signer.pem",
-        "-certfile", "root.pem", "-passout", f"pass:{password}")
-    return {"dir": d, "pfx": d / "signer.pfx", "root": d / "root.pem", "other": d / "other.pem",
-            "password": password}
+    return make_certificates(tmp_path_factory.mktemp("certs"))
 
 
 @pytest.fixture
@@ -144,10 +125,6 @@ def exe_copy(tmp_path):
     target = tmp_path / "ToviraB2b.exe"
     shutil.copy(EXE, target)
     return target
-
-
-def verify(exe, root):
-    return run(["osslsigncode", "verify", "-in", str(exe), "-CAfile", str(root)])
 
 
 def checksum_holds(exe):
@@ -180,6 +157,19 @@ def test_password_from_a_file_and_a_wrong_password_refused_without_repeating_it(
                  env={**os.environ, "TOVIRA_SIGN_PASSWORD_FILE": str(good)})
     assert result.returncode == 0, result.stderr
     assert verify(exe_copy, certificates["root"]).returncode == 0
+    assert "certificate: CN=Tovira Test Signer,O=Brevanis; valid until " in result.stdout
+    signed = exe_copy.read_bytes()
+
+    # Signing again that fails (a wrong password, a password file not there)
+    # leaves the signed exe and its checksum as they were.
+    for env in ({"TOVIRA_SIGN_PASSWORD": "Yanlis-Soz-99"},
+                {"TOVIRA_SIGN_PASSWORD_FILE": str(certificates["dir"] / "no-such-file")}):
+        result = run([str(SHIP), str(exe_copy), str(certificates["pfx"])], env={**os.environ, **env})
+        assert result.returncode != 0
+        assert result.stderr.startswith("ship-exe: ")
+        assert exe_copy.read_bytes() == signed and checksum_holds(exe_copy)
+        assert not list(exe_copy.parent.glob(".ship-*"))
+    assert "password file named by TOVIRA_SIGN_PASSWORD_FILE cannot be read" in result.stderr
 
     fresh = exe_copy.with_name("fresh.exe")
     shutil.copy(EXE, fresh)
