@@ -62,6 +62,29 @@ def test_version_resource_names_the_product_the_build_and_the_firm():
     assert fixed.FileType == 1  # an application
 
 
+# Windows' known DLLs, loaded from the system folder whatever lies beside the
+# exe (those of both Windows 7 and 10, 32-bit): the only DLLs the exe may
+# import. Every other library it loads itself, from the system folder only.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "difxapi.dll", "gdi32.dll", "imagehlp.dll", "imm32.dll",
+    "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
+    "wldap32.dll", "ws2_32.dll",
+}
+
+
+@pytest.mark.parametrize("exe", [EXE, ROOT / "build/win32/ToviraB2b.exe"], ids=["test build", "shipped build"])
+def test_imports_only_known_dlls(exe):
+    pefile = pytest.importorskip("pefile")
+    if not exe.is_file():
+        pytest.skip(f"{exe} is not built")
+    pe = pefile.PE(str(exe))
+    imported = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    assert imported <= KNOWN_DLLS, f"imported from a DLL Windows looks for beside the exe: {imported - KNOWN_DLLS}"
+    # No delay-loaded import either: its loader would search the exe's folder too.
+    assert not getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", None)
+
+
 def resources(pe, pefile, kind):
     for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
         if entry.id == pefile.RESOURCE_TYPE[kind]:
