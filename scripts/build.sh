@@ -38,17 +38,22 @@ settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
+# Each tree is named before its build, so that a reader of the progress
+# (the demo's, say) can tell them apart.
+echo "build.sh: build/native: the logic, its unit tests and the scramble tool"
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$root/build/native" -j"$jobs"
 if [ "${TOVIRA_SKIP_SANITIZERS:-}" != 1 ]; then
   # The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
   # built by clang with the coverage libFuzzer needs, and the fuzz targets.
+  echo "build.sh: build/native-asan: the same under the sanitizers, and the fuzz targets"
   sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
   cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
   cmake --build "$root/build/native-asan" -j"$jobs"
 fi
+echo "build.sh: build/win32: the launcher, ToviraB2b.exe, with ${settings#"$root/"}"
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
@@ -71,6 +76,7 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   workers="$(tovira_test_workers)"
   { read -r worker_settings; read -r https_worker_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
+  echo "build.sh: build/win32-test: the exe the tests run, and its copies"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
         -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the builds, the tests and the demo need.
 # Safe to run again: it does nothing when everything is in place.
+# --missing only prints the packages that are not installed, one a line.
 set -euo pipefail
 
 SUDO=""
@@ -24,6 +25,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+if [ "${1:-}" = "--missing" ]; then
+  [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
