@@ -93,6 +93,29 @@ def resources(pe, pefile, kind):
                 yield item.id, pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
 
 
+def test_firm_code_for_the_drawn_mark_and_the_firms_logo_in_the_resources():
+    """The test build draws its own mark with the firm code; the HTTPS build
+    carries the firm's logo of its settings, byte for byte."""
+    import struct
+
+    pefile, pe = pe_file()
+    strings = dict(resources(pe, pefile, "RT_STRING"))
+    # String 300 is the first of block 300 // 16 + 1: a UTF-16 length, then the text.
+    block = strings[300 // 16 + 1]
+    skipped = 0
+    for _ in range(300 % 16):
+        skipped += 2 + 2 * struct.unpack_from("<H", block, skipped)[0]
+    length = struct.unpack_from("<H", block, skipped)[0]
+    assert block[skipped + 2:skipped + 2 + 2 * length].decode("utf-16-le") == SETTINGS["FirmCode"]
+    assert 301 not in dict(resources(pe, pefile, "RT_RCDATA"))
+
+    https = ROOT / "build/win32-test/https/ToviraB2b.exe"
+    if not https.is_file():
+        pytest.skip(f"{https} is not built")
+    logos = dict(resources(pefile.PE(str(https)), pefile, "RT_RCDATA"))
+    assert logos[301] == (ROOT / "tests/settings/logo.bmp").read_bytes()
+
+
 def test_application_icon_holds_every_size_a_desk_asks_for():
     import io
     import struct
