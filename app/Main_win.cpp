@@ -3,7 +3,7 @@
 
 #include "app/Entry.h"
 #include "app/Wiring.h"
-#include "platform/win32/SystemDlls.h"
+#include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Basics.h"
 #include "shared/Product.h"
 

@@ -12,7 +12,7 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
 Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
   const Text address = ServiceAddress(storedUrl, requestNumber, ctx.settings.ScrambleKey);
   BusyCursor busy(ctx.view);
-  return Trim(ctx.wbcek.Get(address));
+  return Trim(ctx.wbcek.Get(address).Get());
 }
 
 void BackOfficeWarning(LauncherContext& ctx, const Text& message) {

@@ -14,7 +14,7 @@
 
 #include "login/AnamenLogic.h"
 #include "platform/Application.h"
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/Messages.h"
 #include "shared/Guard.h"
 #include "shared/LoginView.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "ui/PictureIds.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 // wbcek over WinHTTP. WinHTTP's calls live in this pair of files only (its
-// handle owner in platform/Handles.h); wininet.h must never be included
+// handle owner in platform/win32/Win32Handles.h); wininet.h must never be included
 // beside it.
 #include <windows.h>
 #include <winhttp.h>
 
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/Http.h"
 
 // One session for the life of the process, so the cookies that the service
@@ -16,7 +16,7 @@ class WinHttpClient : public IHttpClient {
   ~WinHttpClient() override;
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
-  Text Get(const Text& url) override;
+  SecretText Get(const Text& url) override;
 
   // The largest body taken; a longer one fails the request.
   static constexpr std::size_t kMaxBody = 1024 * 1024;

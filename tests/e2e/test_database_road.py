@@ -292,9 +292,12 @@ def test_after_a_restart_the_next_try_connects_again_and_signs_in(service, priva
     pg = private_postgres
     run = ready_on(pg, service, launcher, browsers)
     pg.restart()
-    # The try that meets the lost connection fails with the driver's words.
+    # The try that meets the lost connection fails with the driver's words,
+    # each said once.
     sign_in(run)
-    general_error(run)
+    text = general_error(run)
+    lines = [line.rstrip(".") for line in text.replace("\r", "").split("\n") if line]
+    assert len(lines) == len(set(lines)), text
     # The next one connects again with the same text and signs in.
     sign_in(run)
     signs_in(run, browsers)

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "platform/win32/SystemDlls.h"
+#include "platform/dlls/SystemDlls.h"
 
 namespace {
 HMODULE WinHttp() {

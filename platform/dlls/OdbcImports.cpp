@@ -2,9 +2,8 @@
 #include <windows.h>
 #include <sql.h>
 #include <sqlext.h>
-#include <sqlucode.h>
 
-#include "platform/win32/SystemDlls.h"
+#include "platform/dlls/SystemDlls.h"
 
 namespace {
 HMODULE Odbc() {

@@ -6,7 +6,7 @@
 // points are defined in *Imports.cpp under their own names, in place of the
 // import libraries; each loads its DLL once, from here, and calls the real
 // function.
-#include "platform/win32/SystemDlls.h"
+#include "platform/dlls/SystemDlls.h"
 
 void RestrictLibrarySearch() {
   // Windows 7 has the call only with KB2533623: looked up, not imported.
