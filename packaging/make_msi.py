@@ -6,7 +6,7 @@ Usage: make_msi.py --settings INI --exe ToviraB2b.exe --icon ToviraB2b.ico
                    --out DIR [--updater ToviraB2bTm.exe] [--per-machine]
 
 Writes DIR/ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and
-prints its name. wixl cannot write a character outside Latin-1 and ignores
+prints its path; what it made, and warnings, go to standard error. wixl cannot write a character outside Latin-1 and ignores
 the product's code page, so every text that may carry the firm's Turkish
 letters goes through wixl as an ASCII token and is put into the tables
 afterwards, with the tables' code page set to 1254. Whatever cannot be
@@ -248,11 +248,12 @@ def main():
         print(f"make_msi: {e}", file=sys.stderr)
         return 2
     scope = "per machine (Program Files)" if a.per_machine else "per user (no administrator needed)"
-    print(f"make_msi: {msi.name}: version {version}, {scope}, UpgradeCode {upgrade}")
+    # What it made on standard error; its path alone on standard output.
+    print(f"make_msi: {msi.name}: version {version}, {scope}, UpgradeCode {upgrade}", file=sys.stderr)
     if not a.updater:
         print("make_msi: WARNING: the package holds no ToviraB2bTm.exe (give --updater PATH): when the "
               "published version differs from this build's stamp, every start of the launcher hands over "
-              "to the missing updater and ends at once without a word")
+              "to the missing updater and ends at once without a word", file=sys.stderr)
     print(msi)
     return 0
 

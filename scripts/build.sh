@@ -62,7 +62,7 @@ if [ -n "$msi" ]; then
   # The package carries the exe as shipped (signed first), then is signed itself.
   package="$(/usr/bin/python3 "$root/packaging/make_msi.py" --settings "$settings" \
       --exe "$root/build/win32/ToviraB2b.exe" --icon "$root/ui/pictures/ToviraB2b.ico" \
-      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine} | tee /dev/stderr | tail -1)"
+      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine})"
   "$root/scripts/ship-exe.sh" "$package" ${cert:+"$cert"}
 fi
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then

@@ -67,7 +67,7 @@ def test_tables_carry_turkish_names_the_firms_codes_and_the_fixups(tmp_path, exe
     turkish = settings_with(SETTINGS_FILE, tmp_path, FirmCode=TURKISH_FIRM)
     done, first = make_msi(turkish, exe, tmp_path / "1")
     assert done.returncode == 0, done.stderr
-    assert "WARNING: the package holds no ToviraB2bTm.exe" in done.stdout
+    assert "WARNING: the package holds no ToviraB2bTm.exe" in done.stderr
     props = properties(first)
     assert props["Manufacturer"] == TURKISH_FIRM and props["ProductName"] == "Tovira B2b"
     assert props["ARPNOMODIFY"] == "1" and props["ARPPRODUCTICON"] == "ToviraB2b.ico"
