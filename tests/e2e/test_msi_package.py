@@ -236,6 +236,20 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         assert entry["InstallLocation"].endswith(f"\\Tovira B2b\\{TURKISH_FIRM}\\")
         code, log = msiexec.run("uninstall-turkish", "/x", product)
         assert code == 0 and msiexec.products() == {}
+
+        # Per machine: into Program Files, its registry key in the machine's hive.
+        done, machine = make_msi(SETTINGS_FILE, older, tmp_path / "machine", "--per-machine")
+        code, log = msiexec.run("install-per-machine", "/i", windows_path(machine))
+        assert code == 0, log[-3000:]
+        [(product, entry)] = msiexec.products().items()
+        assert entry["InstallLocation"] == f"C:\\Program Files (x86)\\Tovira B2b\\{SETTINGS['FirmCode']}\\"
+        assert (host_of(session, entry["InstallLocation"]) / "ToviraB2b.exe").read_bytes() == older.read_bytes()
+        key = subprocess.run(["wine", "reg", "query", f"HKLM\\Software\\Tovira B2b\\{SETTINGS['FirmCode']}"],
+                             env=session.env, capture_output=True, timeout=60)
+        assert key.returncode == 0 and b"Launcher" in key.stdout
+        code, log = msiexec.run("uninstall-per-machine", "/x", product)
+        assert code == 0 and msiexec.products() == {}
+        assert not host_of(session, entry["InstallLocation"]).exists()
     finally:
         times = getattr(locals().get("msiexec"), "times", {})
         output_dir().mkdir(parents=True, exist_ok=True)
