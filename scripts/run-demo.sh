@@ -172,7 +172,7 @@ start_group - "$python" "$root/demo/browser_bridge.py" --profile "$state/browser
 # 4. The Wine prefix with the browser stand-ins and the launcher.
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "creating the demo's Wine prefix (about 15 s, once)"
+  say "creating the demo's Wine prefix in .run/demo/prefix (about 15 s and 1.3 GB of disk, once)"
   wineboot -i >"$state/wine.log" 2>&1 || die "wineboot failed (see $state/wine.log)"
 fi
 wineserver -p >/dev/null 2>&1 || true
