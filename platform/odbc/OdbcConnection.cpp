@@ -56,7 +56,9 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
 
 void OdbcConnection::Reopen() {
   if (kept_.Empty()) throw DatabaseError("The database connection was never opened");
-  FreeHandles(*handles_);
+  // New handles: a data set still open on the old ones keeps them until it
+  // is closed, its statement freed before them.
+  handles_ = std::make_shared<Handles>();
   const SecretText16 text = kept_.Reveal();
   Connect(text.Get());
   lost_ = false;
