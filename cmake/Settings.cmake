@@ -4,6 +4,7 @@
 # A settings file that cannot be used stops the configure step.
 include("${CMAKE_CURRENT_LIST_DIR}/ScrambleKey.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/SettingsText.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/SettingsLogo.cmake")
 
 function(_tovira_fail key reason)
   message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${key}: ${reason}")
@@ -281,4 +282,7 @@ END
 ")
   file(COPY_FILE "${outDir}/Version.rc.tmp" "${outDir}/Version.rc" ONLY_IF_DIFFERENT)
   file(REMOVE "${outDir}/Version.rc.tmp")
+
+  # The firm's logo, or the firm code for the mark drawn instead.
+  tovira_settings_logo("${TOVIRA_SETTINGS}" "${S_LogoFile}" "${S_LogoFile_SET}" "${R_FirmCode}" "${outDir}")
 endfunction()

@@ -7,7 +7,8 @@ target_link_libraries(tovira_wiring PUBLIC tovira_app tovira_ui tovira_login tov
 target_compile_options(tovira_wiring PRIVATE -Wall -Wextra)
 
 add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc
-  "${CMAKE_BINARY_DIR}/generated/Version.rc")  # from the settings: version, firm code
+  "${CMAKE_BINARY_DIR}/generated/Version.rc"   # from the settings: version, firm code
+  "${CMAKE_BINARY_DIR}/generated/Logo.rc")     # and the firm's logo
 target_link_libraries(ToviraB2b PRIVATE tovira_wiring tovira_settings)
 # The resource compiler's dependency scan sees #includes only.
 set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
@@ -20,7 +21,8 @@ target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 # The tests' HTTPS build: the same program and wiring with the second
 # settings file.
 if(TARGET tovira_settings_https)
-  add_executable(ToviraB2bHttps WIN32 app/Main_win.cpp ui/Anamen.rc "${CMAKE_BINARY_DIR}/generated/https/Version.rc")
+  add_executable(ToviraB2bHttps WIN32 app/Main_win.cpp ui/Anamen.rc "${CMAKE_BINARY_DIR}/generated/https/Version.rc"
+                 "${CMAKE_BINARY_DIR}/generated/https/Logo.rc")
   target_link_libraries(ToviraB2bHttps PRIVATE tovira_wiring tovira_settings_https)
   target_link_options(ToviraB2bHttps PRIVATE -static -static-libgcc -static-libstdc++ -municode
                       $<$<CONFIG:Release,MinSizeRel>:-s>)
