@@ -38,7 +38,8 @@ std::vector<std::u16string> InstalledDriverNames(SQLHENV env) {
 OdbcConnection::OdbcConnection(IMemoryProtection& protection)
     : handles_(std::make_shared<Handles>()), kept_(protection) {}
 
-// A call given up may still hold the old handles: it frees them itself.
+// A data set still open, or a call given up, may hold the handles too: the
+// last of them frees them.
 OdbcConnection::~OdbcConnection() {
   if (handles_.use_count() == 1) FreeHandles(*handles_);
 }
