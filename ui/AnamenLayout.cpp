@@ -60,8 +60,8 @@ TForm_anamen::~TForm_anamen() {
   if (applicationWindow_) SetWindowLongPtrW(applicationWindow_, GWLP_USERDATA, 0);
 }
 
-void TForm_anamen::Create(TAnamenLogic& logic) {
-  logic_ = &logic;
+void TForm_anamen::Create(AnamenPresenter& presenter) {
+  presenter_ = &presenter;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   {
@@ -80,7 +80,7 @@ void TForm_anamen::Create(TAnamenLogic& logic) {
   CreateControls();
   Guarded([&] { LoadPictures(); });
   RenderScene();
-  Guarded([&] { logic_->FormCreate(); });
+  Guarded([&] { presenter_->FormCreate(); });
 }
 
 HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {

@@ -7,6 +7,7 @@ import pytest
 
 from config_service import read_settings
 from harness import CAPTION, CONTROL_IDS, wait_until
+from undeletable_support import WAYS, undeletable
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The launcher names its files as drive root + "\ToviraB2B...", which doubles
@@ -268,3 +269,35 @@ def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, se
         assert ticked(run)
     finally:
         session.host_path(r"C:\ToviraB2B").unlink(missing_ok=True)
+
+
+@pytest.mark.parametrize("how", WAYS)
+def test_a_file_that_cannot_be_deleted_on_unticking_is_shown_and_the_box_stays_ticked(session, service, launcher, how):
+    run = launcher.start_ready()
+    run.type_credentials("ali", "sifre")
+    tick(run)
+    wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
+    content = remember_file(session).read_bytes()
+    with undeletable(session, FILE, how):
+        run.click(control_at(run, CHB_HATIRLA))
+        box = run.wait_for_box()
+        assert box["caption"] == "Tovira B2b"
+        assert box["icon"] == "error"
+        text = box["box_text"]
+        assert text.startswith(f'Cannot delete file "{FILE_AS_OPENED}". '), text
+        assert len(text) > len(f'Cannot delete file "{FILE_AS_OPENED}". ') + 5, "no platform text"
+        assert ticked(run), "the box shows what is stored while the failure is up"
+        run.press_ok(box)
+        wait_until(lambda: not run.boxes(), 10, what="the box to close")
+        assert ticked(run)
+        assert remember_file(session).read_bytes() == content, "ticking it again saves nothing"
+    run.key("Escape")
+    assert run.wait_exit(20) == 0
+
+    # The next start shows what was kept, ticked; now unticking forgets it.
+    again = launcher.new().start_ready(clean=False)
+    assert text_of(again, EDIT_KULADI) == "ali"
+    assert ticked(again)
+    untick(again)
+    wait_until(lambda: not remember_file(session).exists(), 10, what="the file to go")
+    assert not again.boxes()
