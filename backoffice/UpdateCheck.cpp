@@ -5,7 +5,7 @@
 #include "backoffice/ServiceRequest.h"
 #include "local/Scrambler.h"
 
-Text UpdaterParameters(const TDegerler& settings) {
+Text UpdaterParameters(const SettingsRecord& settings) {
   // The access word is revealed here only, for the updater's command line.
   return " " + settings.FirmCode + " " + ScrambleText(settings.UpdaterAccessWord, settings.ScrambleKey);
 }

@@ -14,6 +14,6 @@ struct UpdateCheckOutcome {
 UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx);
 
 // The updater's parameters text: " " FirmCode " " UpdaterAccessWord (revealed).
-Text UpdaterParameters(const TDegerler& settings);
+Text UpdaterParameters(const SettingsRecord& settings);
 // ProgramDir, trimmed, and "\ToviraB2bTm.exe".
 Text UpdaterPath(const TLauncherState& state);

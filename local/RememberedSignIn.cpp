@@ -12,7 +12,7 @@ bool BeginsWith(const Text& content, const Text& head) {
   return !head.empty() && content.size() >= head.size() && content.compare(0, head.size(), head) == 0;
 }
 
-TRememberedFields FieldsOf(LauncherContext& ctx, const Text& content) {
+RememberedFields FieldsOf(LauncherContext& ctx, const Text& content) {
   if (std::optional<Text> record = ctx.protection.Unprotect(content)) {
     TextWiper wipeRecord(*record);
     return SplitRecord(*record);

@@ -13,7 +13,7 @@ struct RememberedSignInLoad {
   Kind kind = Kind::NoFile;
   // Loaded: the fields the record holds (either may be missing); the
   // presenter wipes them once they are in the boxes.
-  TRememberedFields fields;
+  RememberedFields fields;
   StepFailure failure;  // Failed: the file exists but cannot be read
 };
 

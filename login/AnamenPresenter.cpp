@@ -30,9 +30,9 @@ void AnamenPresenter::FormCreate() {
 
 bool AnamenPresenter::LoadRememberedSignIn() {
   RememberedSignInLoad load = ::LoadRememberedSignIn(ctx_);
-  TRememberedFields& fields = load.fields;
+  RememberedFields& fields = load.fields;
   struct WipeFields {
-    TRememberedFields& fields;
+    RememberedFields& fields;
     ~WipeFields() {
       if (fields.UserName) WipeText(*fields.UserName);
       if (fields.Password) WipeText(*fields.Password);

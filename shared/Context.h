@@ -17,7 +17,7 @@ class IShell;
 class RandomGenerator;
 
 struct LauncherContext {
-  const TDegerler& settings;
+  const SettingsRecord& settings;
   TLauncherState& state;
   IApplication& app;
   IClock& clock;

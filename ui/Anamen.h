@@ -24,7 +24,7 @@
 #include "ui/Pictures.h"
 
 // A control's place at 96 dpi, relative to the client area.
-struct TPlace {
+struct Place {
   int left, top, width, height;
 };
 
@@ -63,7 +63,7 @@ class TForm_anamen : public ILoginView {
   void RegisterClasses();
   void CreateWindows();
   void CreateControls();
-  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const TPlace& place, int id,
+  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const Place& place, int id,
                    HFONT font);
   void LoadPictures();
   HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");

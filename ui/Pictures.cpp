@@ -65,9 +65,8 @@ class Pen96 {
   }
 
  private:
-  // Selects an object for the life of the scope.
-  HDC dc_;
-  int dpi_;
+  HDC dc_;   // drawn on
+  int dpi_;  // the scale of every shape
 };
 
 // Light blue, a shade darker towards the bottom, with two white panels: the

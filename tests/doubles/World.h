@@ -21,8 +21,8 @@ inline const Text kBuildStamp = "20160331";
 // Its ends survive the trimming of the scrambled form ('h' would not).
 inline const Text kHealthyWebBase = "HTTP://portal.test/";
 
-inline TDegerler TestSettings() {
-  TDegerler s;
+inline SettingsRecord TestSettings() {
+  SettingsRecord s;
   s.ScrambleKey = kKey;
   s.VersionUrl = ScrambleText(kVersionUrl, kKey);
   s.ConnectionInfoUrl = ScrambleText(kConnectionUrl, kKey);
@@ -68,7 +68,7 @@ struct World {
   }
 
   Journal journal;
-  TDegerler settings = TestSettings();
+  SettingsRecord settings = TestSettings();
   TLauncherState state;
   FakeLoginView view{journal};
   FakeMessages messages{journal};

@@ -156,7 +156,7 @@ TEST(SettingsSource, HoldsTheAddressesAndTheAccessWordScrambledOnly) {
   }
   EXPECT_NE(source.find("Text(\"" + scrambledWord + "\", 18)"), std::string::npos);
   EXPECT_NE(source.find("const THttpLimits HttpLimits{7000, 30000};"), std::string::npos);
-  EXPECT_NE(source.find("const TDatabaseLimits DatabaseLimits{30};"), std::string::npos);
+  EXPECT_NE(source.find("const DatabaseTimeLimits DatabaseLimits{30};"), std::string::npos);
   EXPECT_NE(VersionResource(*settings).find("VALUE \"Comments\", L\"\\x0042\\x0072"), std::string::npos);
 }
 

@@ -29,7 +29,7 @@ std::uint32_t FirstDraw(std::uint32_t seed) {
 }
 
 TEST(ServiceAddress, IsThePlainAddressFollowedByTheScrambledDigits) {
-  const TDegerler s = TestSettings();
+  const SettingsRecord s = TestSettings();
   const struct {
     std::uint32_t number;
     const char* digits;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdateCheck, UpdaterPathAndParametersFollowTheSettings) {
-  TDegerler s = TestSettings();
+  SettingsRecord s = TestSettings();
   TLauncherState state;
   state.ProgramDir = " C:\\Program Files\\Tovira\t";
   EXPECT_EQ(UpdaterPath(state), "C:\\Program Files\\Tovira\\ToviraB2bTm.exe");

@@ -304,7 +304,7 @@ std::string SettingsSource(const BuildSettings& s) {
   };
   return "// Generated from the build's settings file; do not edit.\n"
          "#include \"shared/Degerler.h\"\n\n"
-         "const TDegerler Degerler{\n"
+         "const SettingsRecord Degerler{\n"
          "    " + literal("ConnectionInfoUrl") + ",\n"
          "    " + literal("WebBaseUrl") + ",\n"
          "    " + literal("VersionUrl") + ",\n"
@@ -317,7 +317,7 @@ std::string SettingsSource(const BuildSettings& s) {
          "};\n\n"
          "const THttpLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
          std::to_string(s.httpRequestSeconds * 1000) + "};\n"
-         "const TDatabaseLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n";
+         "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n";
 }
 
 std::string VersionResource(const BuildSettings& s) {
