@@ -9,5 +9,5 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
 
 Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
   const Text address = ServiceAddress(storedUrl, requestNumber, ctx.settings.ScrambleKey);
-  return Trim(ctx.wbcek.Get(address));
+  return Trim(ctx.wbcek.Get(address).Get());
 }

@@ -4,10 +4,12 @@
 #
 #   tovira_layer(<name> DIR <folder> [USES <layer>...] [WINDOWS]
 #                [SOURCES <file>...] [WINDOWS_SOURCES <file>...]
-#                [LIBRARIES <library>...])
+#                [LIBRARIES <library>...] [SYSTEM <header>...])
 #
 # makes the target tovira_<name> from the listed sources (an interface
-# target when there are none) and links it to the layers it uses. WINDOWS
+# target when there are none) and links it to the layers it uses. SYSTEM
+# names the system headers beyond the C++ standard library that the layer's
+# own files may include (not handed on to the layers that use it). WINDOWS
 # layers are made only with the Windows toolchain; a layer that uses one
 # elsewhere simply does without it. WINDOWS_SOURCES join the layer's sources
 # only with the Windows toolchain.
@@ -15,13 +17,14 @@
 set_property(GLOBAL PROPERTY TOVIRA_LAYERS "")
 
 function(tovira_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 L "WINDOWS" "DIR" "USES;SOURCES;WINDOWS_SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 L "WINDOWS" "DIR" "USES;SOURCES;WINDOWS_SOURCES;LIBRARIES;SYSTEM")
   if(NOT L_DIR)
     message(FATAL_ERROR "layer ${name}: DIR is missing")
   endif()
   set_property(GLOBAL APPEND PROPERTY TOVIRA_LAYERS ${name})
   set_property(GLOBAL PROPERTY TOVIRA_LAYER_DIR_${name} "${L_DIR}")
   set_property(GLOBAL PROPERTY TOVIRA_LAYER_USES_${name} "${L_USES}")
+  set_property(GLOBAL PROPERTY TOVIRA_LAYER_SYSTEM_${name} "${L_SYSTEM}")
   foreach(used IN LISTS L_USES)
     get_property(known GLOBAL PROPERTY TOVIRA_LAYER_DIR_${used} SET)
     if(NOT known)
@@ -59,7 +62,8 @@ function(tovira_layer name)
   endif()
 endfunction()
 
-# One line a layer: its folder, then the folders of the layers it uses.
+# One line a layer: its folder, then the folders of the layers it uses, then
+# its system headers in angle brackets.
 function(tovira_write_layer_table file)
   get_property(layers GLOBAL PROPERTY TOVIRA_LAYERS)
   set(table "")
@@ -70,6 +74,10 @@ function(tovira_write_layer_table file)
     foreach(used IN LISTS uses)
       get_property(usedDir GLOBAL PROPERTY TOVIRA_LAYER_DIR_${used})
       string(APPEND line " ${usedDir}")
+    endforeach()
+    get_property(system GLOBAL PROPERTY TOVIRA_LAYER_SYSTEM_${name})
+    foreach(header IN LISTS system)
+      string(APPEND line " <${header}>")
     endforeach()
     string(APPEND table "${line}\n")
   endforeach()

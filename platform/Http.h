@@ -1,9 +1,10 @@
 #pragma once
 // The HTTP client of the configuration web service (wbcek).
+#include "base/Secret.h"
 #include "base/Texts.h"
 
 // Limits of one request, in milliseconds.
-struct THttpLimits {
+struct HttpTimeLimits {
   int ConnectTimeoutMs = 10000;
   int RequestTimeoutMs = 30000;
 };
@@ -11,8 +12,9 @@ struct THttpLimits {
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
-  // One GET of the address as given. Returns the body byte for byte; throws
+  // One GET of the address as given. Returns the body byte for byte (it may
+  // carry the connection text: held as a secret); throws
   // HttpError on every failure (no connection, broken transfer, a status
   // outside 200..299, a Location header, a time limit, a body over 1 MiB).
-  virtual Text Get(const Text& url) = 0;
+  virtual SecretText Get(const Text& url) = 0;
 };

@@ -26,5 +26,5 @@ struct DatabaseTimeLimits {
 
 // The process-wide instances, generated from the settings file.
 extern const SettingsRecord Degerler;
-extern const THttpLimits HttpLimits;
+extern const HttpTimeLimits HttpLimits;
 extern const DatabaseTimeLimits DatabaseLimits;

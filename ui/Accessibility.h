@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 
 struct ReaderView {
   std::wstring name{};      // what a reader says for the control; empty: no name

@@ -17,7 +17,7 @@
 #include "login/FocusRules.h"
 #include "login/LoginView.h"
 #include "platform/Application.h"
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/Messages.h"
 #include "shared/Guard.h"
 #include "ui/Accessibility.h"

@@ -1,6 +1,6 @@
 #include "ui/Pictures.h"
 
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 
 namespace {
 

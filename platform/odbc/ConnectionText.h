@@ -22,8 +22,12 @@ struct OdbcConnectPlan {
 // takes the newest SQL Server driver.
 using InstalledDrivers = std::function<std::vector<std::u16string>()>;
 
+// The longest text SQLDriverConnectW takes: its length is a SQLSMALLINT.
+inline constexpr std::size_t kMaxOdbcConnectionUnits = 32767;
+
 // Throws DatabaseError, naming at most a key of the keyword table but never
-// anything the text holds, when the text is empty or cannot be used.
+// anything the text holds, when the text is empty or cannot be used (also
+// when the driver could not be given it whole: too long, or with a zero).
 OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const InstalledDrivers& installed = {});
 
 // The newest Microsoft SQL Server ODBC driver among the installed ones

@@ -29,11 +29,18 @@ class OdbcConnection : public IDatabaseConnection {
 
   struct Handles;
   Handles& Native();
+  // The handles, shared with a call that runs on a worker.
+  std::shared_ptr<Handles> Shared() const { return handles_; }
+
+  // A call on the connection that did not return is given up with it: the
+  // call keeps the old handles until it ends (or for ever), the connection
+  // is lost and never used again; the next try reopens.
+  void Abandon();
 
  private:
   void Connect(const std::u16string& connectionText);
 
-  std::unique_ptr<Handles> handles_;
+  std::shared_ptr<Handles> handles_;
   SealedText kept_;
   bool lost_ = false;
 };
@@ -42,7 +49,10 @@ class OdbcStoredProc : public IStoredProc {
  public:
   // The procedure's inputs by name, in the order of its parameters; `name`
   // leads the texts of its own failures; timeoutSeconds limits one run (0:
-  // no limit).
+  // no limit): the driver is asked to keep it, and the caller waits for the
+  // run only that long whatever the driver does, then cancels it and, when
+  // it still has not returned a moment later, gives it up with its
+  // connection.
   OdbcStoredProc(OdbcConnection& connection, Text procedureName, std::vector<std::string> inputNames,
                  std::string name, long timeoutSeconds);
   ~OdbcStoredProc() override;
@@ -65,6 +75,8 @@ class OdbcStoredProc : public IStoredProc {
 
   [[noreturn]] void Fail(const std::string& message) const;
   void Execute();
+  void RunWithinLimit();
+  static void Perform(Run& run, const std::string& name, const Text& callText);
 
   OdbcConnection& connection_;
   Text procedureName_;
@@ -72,5 +84,5 @@ class OdbcStoredProc : public IStoredProc {
   std::string name_;
   long timeoutSeconds_;
   std::vector<std::optional<Text>> inputs_;  // Null until set
-  std::unique_ptr<Run> run_;  // the open data set, if any
+  std::shared_ptr<Run> run_;  // the open data set, if any
 };

@@ -1,5 +1,8 @@
 #include "platform/odbc/OdbcCommon.h"
 
+#include <algorithm>
+#include <vector>
+
 std::basic_string<SQLWCHAR> ToSqlWide(const std::u16string& text) {
   return std::basic_string<SQLWCHAR>(text.begin(), text.end());
 }
@@ -12,6 +15,7 @@ void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) 
   Text message;
   std::string firstState;
   long firstNative = 0;
+  std::vector<Text> lines;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -25,10 +29,14 @@ void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) 
     if (record == 1) {
       firstState = stateText;
       firstNative = native;
-    } else {
-      message += "\r\n";
     }
-    message += "[" + stateText + "] " + Trim(Utf16ToCp1254(FromSqlWide(text, shown)));
+    // A driver may report one failure twice (psqlODBC a lost connection, once
+    // for the statement and once for the connection): each is shown once.
+    const Text line = "[" + stateText + "] " + Trim(Utf16ToCp1254(FromSqlWide(text, shown)));
+    if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+    lines.push_back(line);
+    if (!message.empty()) message += "\r\n";
+    message += line;
   }
   if (message.empty()) message = std::string(what) + ": the ODBC driver reported a failure without a message";
   throw DatabaseError(message, firstState, firstNative);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "platform/Handles.h"
+#include "platform/odbc/OdbcHandles.h"
 #include "platform/odbc/Odbc.h"
 
 struct OdbcConnection::Handles {

@@ -44,9 +44,17 @@ std::vector<std::u16string> InstalledDriverNames(SQLHENV env) {
 }  // namespace
 
 OdbcConnection::OdbcConnection(IMemoryProtection& protection)
-    : handles_(std::make_unique<Handles>()), kept_(protection) {}
+    : handles_(std::make_shared<Handles>()), kept_(protection) {}
 
-OdbcConnection::~OdbcConnection() { FreeHandles(*handles_); }
+// A call given up may still hold the old handles: it frees them itself.
+OdbcConnection::~OdbcConnection() {
+  if (handles_.use_count() == 1) FreeHandles(*handles_);
+}
+
+void OdbcConnection::Abandon() {
+  handles_ = std::make_shared<Handles>();
+  lost_ = true;
+}
 
 void OdbcConnection::Open(const std::u16string& connectionText) {
   if (handles_->connected) throw DatabaseError("The database connection is already open");

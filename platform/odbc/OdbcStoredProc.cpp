@@ -1,7 +1,10 @@
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/Wipe.h"
+#include "platform/odbc/CallWorker.h"
 #include "platform/odbc/OdbcCommon.h"
 
 namespace {
@@ -9,6 +12,9 @@ namespace {
 // The declared size of both inputs. Longer texts go to the driver whole: it
 // either passes them on or refuses them, the launcher never cuts them.
 constexpr SQLULEN kParamSize = 50;
+
+// How long a cancelled run is given to return before it is given up.
+constexpr long kCancelGraceMs = 1000;
 
 // A new statement handle on the connection.
 OdbcStatement NewStatement(SQLHDBC dbc, const char* what) {
@@ -117,7 +123,7 @@ void OdbcStoredProc::Execute() {
   // A data set left open by a failed run is replaced by the new run.
   run_.reset();
   const char* what = name_.c_str();
-  run_ = std::make_unique<Run>(handles.dbc.Get(), inputs_.size(), what);
+  run_ = std::make_shared<Run>(handles.dbc.Get(), inputs_.size(), what);
   Run& run = *run_;
   const SQLHSTMT statement = run.statement.Get();
 
@@ -138,7 +144,43 @@ void OdbcStoredProc::Execute() {
   if (timeoutSeconds_ > 0)
     SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds_)),
                     0);
-  const Text callText = CallText(procedureName_, inputs_.size());
+  if (timeoutSeconds_ <= 0) return Perform(run, name_, CallText(procedureName_, inputs_.size()));
+  RunWithinLimit();
+}
+
+// The driver keeps the limit only as far as the server does (psqlODBC's is
+// the server's statement timeout, which a stopped backend never reaches):
+// the run goes to a worker that this thread waits for only until the limit.
+void OdbcStoredProc::RunWithinLimit() {
+  auto run = run_;
+  auto handles = connection_.Shared();
+  auto failure = std::make_shared<std::exception_ptr>();
+  CallWorker call([run, handles, failure, name = name_, text = CallText(procedureName_, inputs_.size())] {
+    try {
+      Perform(*run, name, text);
+    } catch (...) {
+      *failure = std::current_exception();
+    }
+  });
+  if (!call.Wait(timeoutSeconds_ * 1000)) {
+    // Asked of the driver from this thread, as ODBC allows; a server that
+    // cannot hear it leaves the run where it is.
+    SQLCancel(run->statement.Get());
+    if (!call.Wait(kCancelGraceMs)) {
+      run_.reset();
+      connection_.Abandon();
+      Fail("the database did not answer within " + std::to_string(timeoutSeconds_) +
+           " s; the call and its connection are given up");
+    }
+  }
+  if (*failure) std::rethrow_exception(*failure);
+}
+
+// The run itself: the call, its first result set and its first row. It uses
+// only what it is given, so that it can go on after the caller gave it up.
+void OdbcStoredProc::Perform(Run& run, const std::string& name, const Text& callText) {
+  const SQLHSTMT statement = run.statement.Get();
+  const char* what = name.c_str();
   std::basic_string<SQLWCHAR> call = ToSqlWide(Cp1254ToUtf16(callText));
   const SQLRETURN executed = SQLExecDirectW(statement, call.data(), static_cast<SQLINTEGER>(call.size()));
   if (executed != SQL_NO_DATA) CheckOdbc(executed, SQL_HANDLE_STMT, statement, what);
@@ -149,7 +191,7 @@ void OdbcStoredProc::Execute() {
     CheckOdbc(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement, what);
     if (columns > 0) break;
     const SQLRETURN more = SQLMoreResults(statement);
-    if (more == SQL_NO_DATA) Fail("the procedure returned no result set");
+    if (more == SQL_NO_DATA) throw DatabaseError(name + ": the procedure returned no result set");
     CheckOdbc(more, SQL_HANDLE_STMT, statement, what);
   }
 

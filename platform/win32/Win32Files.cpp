@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/Wipe.h"
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Files.h"
@@ -85,19 +85,34 @@ Text Win32FileSystem::ReadFile(const Text& path) {
   return whole;
 }
 
+// A failed write leaves the earlier file whole: the content goes to a new
+// file beside it, flushed to the disk, which then takes the old one's place
+// in one step; on any failure the new file is removed.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
-  FileHandle file(CreateFileW(ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  const Text staging = path + ".new";
+  const std::wstring stagingWide = ToWide(staging);
+  FileHandle file(CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
   if (!file) throw FileError("Cannot create file", path, "CreateFileW", GetLastError());
+  auto fail = [&](const char* what, const char* api) {
+    const DWORD code = GetLastError();
+    file.Reset();
+    DeleteFileW(stagingWide.c_str());
+    return FileError(what, path, api, code);
+  };
   std::size_t done = 0;
   while (done < content.size()) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(content.size() - done);
-    if (!::WriteFile(file.Get(), content.data() + done, want, &wrote, nullptr) || wrote == 0) {
-      throw FileError("Cannot write file", path, "WriteFile", GetLastError());
-    }
+    if (!::WriteFile(file.Get(), content.data() + done, want, &wrote, nullptr) || wrote == 0)
+      throw fail("Cannot write file", "WriteFile");
     done += wrote;
   }
+  if (!FlushFileBuffers(file.Get())) throw fail("Cannot write file", "FlushFileBuffers");
+  // A close that cannot write what is left fails the save too.
+  if (!CloseHandle(file.Release())) throw fail("Cannot write file", "CloseHandle");
+  if (!MoveFileExW(stagingWide.c_str(), ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw fail("Cannot replace file", "MoveFileExW");
 }
 
 namespace {

@@ -1,11 +1,20 @@
 #include "platform/win32/WinHttpClient.h"
 
-#include <chrono>
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 
+#include "base/Wipe.h"
 #include "platform/Errors.h"
-#include "platform/win32/Win32Errors.h"
+#include "platform/win32/Deadline.h"
+#include "platform/win32/Worker.h"
+#include "platform/win32/WinHttpErrors.h"
+#include "platform/win32/WinHttpExchange.h"
 
+// The request itself: the address, the head's checks and the body; the
+// asynchronous steps are in WinHttpExchange.h, the error texts in
+// WinHttpErrors.cpp.
 namespace {
 
 constexpr wchar_t kUserAgent[] = L"Mozilla/3.0 (compatible; Indy Library)";
@@ -14,213 +23,6 @@ constexpr wchar_t kAcceptHeader[] = L"Accept: text/html, */*";
 // What Windows allows by default for an answer's head; Wine sets no limit of
 // its own, so the head's size is checked here as well.
 constexpr DWORD kMaxHead = 64 * 1024;
-
-using Clock = std::chrono::steady_clock;
-
-// WinHTTP's codes are not in the system's message table; the common ones get
-// words of their own.
-Text WinHttpErrorText(DWORD code) {
-  switch (code) {
-    case ERROR_WINHTTP_TIMEOUT:
-    case WSAETIMEDOUT:  // what Wine reports
-      return "the time limit ran out";
-    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server name could not be resolved";
-    case ERROR_WINHTTP_CANNOT_CONNECT: return "no connection to the server could be made";
-    case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection was reset or closed";
-    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "the server's answer could not be read";
-    case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW: return "the answer's headers are too long";
-    case ERROR_WINHTTP_INVALID_URL: return "the address is not valid";
-    case ERROR_WINHTTP_UNRECOGNIZED_SCHEME: return "the address's scheme is not http or https";
-    case ERROR_WINHTTP_SECURE_FAILURE:
-    case ERROR_WINHTTP_SECURE_INVALID_CA:
-    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
-    case ERROR_WINHTTP_SECURE_INVALID_CERT:
-    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-      return "the server's certificate failed the system's checks";
-    default: return SystemErrorText(code);
-  }
-}
-
-// The text names the step and the cause, never the address or a body.
-[[noreturn]] void Fail(const char* step, DWORD code) {
-  throw HttpError("HTTP request failed (" + std::string(step) + "): " + WinHttpErrorText(code) +
-                      " [WinHTTP " + std::to_string(code) + "]",
-                  "WinHTTP", code);
-}
-
-[[noreturn]] void Fail(const Text& reason) { throw HttpError("HTTP request failed: " + reason); }
-
-// One limit over the whole request: resolving, connecting, sending, the head
-// and the body.
-class Deadline {
- public:
-  explicit Deadline(int milliseconds) : end_(Clock::now() + std::chrono::milliseconds(milliseconds)) {}
-  // What is left, at least 1 ms: a step that starts is given a chance.
-  DWORD Left() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
-    return left > 0 ? static_cast<DWORD>(left) : 1;
-  }
-  bool Passed() const { return Clock::now() >= end_; }
-
- private:
-  Clock::time_point end_;
-};
-
-// What WinHTTP's own threads hand back for one request. The request's
-// handle can be closed while a step is still under way (a server that
-// drips), so this record lives until the handle's last callback has come,
-// and is never touched by the window's thread after it gave the handle up.
-class Exchange {
- public:
-  static constexpr DWORD kBuffer = 16 * 1024;
-
-  Exchange() : done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  ~Exchange() {
-    if (done_) CloseHandle(done_);
-  }
-  Exchange(const Exchange&) = delete;
-  Exchange& operator=(const Exchange&) = delete;
-
-  // Two owners: the caller and the handle's callbacks (until HANDLE_CLOSING).
-  void Release() {
-    if (InterlockedDecrement(&owners_) == 0) delete this;
-  }
-  bool Ready() const { return done_ != nullptr; }
-
-  // WinHTTP's threads call this; an unknown context is never passed.
-  static void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
-    auto* self = reinterpret_cast<Exchange*>(context);
-    if (!self) return;
-    switch (status) {
-      case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE:
-        if (info) self->secureFlags_ = *static_cast<DWORD*>(info);
-        return;
-      case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-        self->Release();
-        return;
-      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-        self->error_ = info ? static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError : ERROR_WINHTTP_INTERNAL_ERROR;
-        break;
-      case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-        self->read_ = info ? *static_cast<DWORD*>(info) : 0;
-        break;
-      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        self->read_ = length;
-        break;
-      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        break;
-      default:
-        return;
-    }
-    SetEvent(self->done_);
-  }
-
-  // Before each step: one completion at a time is awaited.
-  void Arm() {
-    error_ = 0;
-    read_ = 0;
-    ResetEvent(done_);
-  }
-
-  // Waits for the step's completion within the deadline. False when the
-  // time ran out; the step's error code otherwise (0 for success).
-  bool Await(const Deadline& deadline, DWORD& error) {
-    if (WaitForSingleObject(done_, deadline.Left()) != WAIT_OBJECT_0) return false;
-    error = error_;
-    return true;
-  }
-
-  // The bytes that the last step made available, or read.
-  DWORD Count() const { return read_; }
-  char* Buffer() { return buffer_; }
-  DWORD SecureFlags() const { return secureFlags_; }
-
- private:
-  volatile LONG owners_ = 2;
-  HANDLE done_;
-  DWORD error_ = 0;
-  DWORD read_ = 0;
-  DWORD secureFlags_ = 0;
-  char buffer_[kBuffer];
-};
-
-// The request's handle and its exchange. Closing the handle cancels whatever
-// step is under way; the window does not wait for that to finish.
-class AsyncRequest {
- public:
-  explicit AsyncRequest(HINTERNET handle) : handle_(handle), exchange_(new Exchange) {
-    if (!handle_) {
-      const DWORD code = GetLastError();
-      Drop();
-      Fail("opening the request", code);
-    }
-    if (!exchange_->Ready()) {
-      const DWORD code = GetLastError();
-      Drop();
-      Fail("opening the request", code);
-    }
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange_);
-    const DWORD notices = WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
-                          WINHTTP_CALLBACK_FLAG_SECURE_FAILURE;
-    if (!WinHttpSetOption(handle_.Get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) ||
-        WinHttpSetStatusCallback(handle_.Get(), &Exchange::OnStatus, notices, 0) ==
-            WINHTTP_INVALID_STATUS_CALLBACK) {
-      const DWORD code = GetLastError();
-      Drop();
-      Fail("opening the request", code);
-    }
-  }
-  ~AsyncRequest() {
-    // The callbacks' share goes with the handle's closing notice.
-    handle_.Reset();
-    exchange_->Release();
-  }
-  AsyncRequest(const AsyncRequest&) = delete;
-  AsyncRequest& operator=(const AsyncRequest&) = delete;
-
-  HINTERNET Get() const { return handle_.Get(); }
-  Exchange& State() { return *exchange_; }
-
-  // Runs one asynchronous step: `start` begins it, the wait ends it at the
-  // deadline at the latest.
-  template <class Start>
-  void Step(const Deadline& deadline, const char* step, Start start) {
-    // Under Wine a step may run whole on this thread (a read that meets a
-    // chunk's end takes in the next size line there) and set the event
-    // before the wait: so the deadline is checked before each start too.
-    if (deadline.Passed()) Fail(step, ERROR_WINHTTP_TIMEOUT);
-    exchange_->Arm();
-    if (!start()) Fail(step, GetLastError());
-    DWORD error = 0;
-    if (!exchange_->Await(deadline, error)) Fail(step, ERROR_WINHTTP_TIMEOUT);
-    if (error == ERROR_WINHTTP_SECURE_FAILURE && exchange_->SecureFlags()) Fail(step, SecureCode());
-    if (error) Fail(step, error);
-  }
-
- private:
-  // No callback will come for a handle that never got one: both shares go.
-  void Drop() {
-    handle_.Reset();
-    exchange_->Release();
-    exchange_->Release();
-    exchange_ = nullptr;
-  }
-
-  DWORD SecureCode() const {
-    const DWORD flags = exchange_->SecureFlags();
-    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA) return ERROR_WINHTTP_SECURE_INVALID_CA;
-    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID) return ERROR_WINHTTP_SECURE_CERT_CN_INVALID;
-    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID) return ERROR_WINHTTP_SECURE_CERT_DATE_INVALID;
-    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED) return ERROR_WINHTTP_SECURE_CERT_REVOKED;
-    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT) return ERROR_WINHTTP_SECURE_INVALID_CERT;
-    return ERROR_WINHTTP_SECURE_FAILURE;
-  }
-
-  InternetHandle handle_;
-  Exchange* exchange_;
-};
 
 bool QueryNumber(HINTERNET request, DWORD query, DWORD& value) {
   DWORD size = sizeof(value);
@@ -285,6 +87,44 @@ Target ReadAddress(const Text& url) {
   return target;
 }
 
+// The announced length, when the answer has one. Every Content-Length
+// header (and every value of a list in one) must name the same number:
+// with two, which one holds cannot be known, and the answer is refused.
+bool ReadLength(HINTERNET request, DWORD& announced) {
+  std::wstring seen;
+  for (DWORD index = 0;; ++index) {
+    DWORD size = 0, at = index;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                        WINHTTP_NO_OUTPUT_BUFFER, &size, &at);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) break;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    at = index;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text.data(),
+                             &got, &at))
+      break;
+    text.resize(got / sizeof(wchar_t));
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(L',', start);
+      std::wstring value = text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+      const std::size_t first = value.find_first_not_of(L" \t"), last = value.find_last_not_of(L" \t");
+      value = first == std::wstring::npos ? std::wstring() : value.substr(first, last - first + 1);
+      if (value.empty() || value.find_first_not_of(L"0123456789") != std::wstring::npos)
+        Fail("the answer's Content-Length is not a number");
+      if (seen.empty()) seen = value;
+      else if (value != seen) Fail("the answer carries two different Content-Length values");
+      if (comma == std::wstring::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (seen.empty()) return false;
+  const std::size_t digits = seen.size() - std::min(seen.find_first_not_of(L'0'), seen.size() - 1);
+  if (digits > 7) Fail("the answer is longer than 1 MiB");
+  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail("the answer is longer than 1 MiB");
+  return true;
+}
+
 // The status, the head and the announced length of an answer that has
 // arrived whole; a failure for everything but a plain 2xx answer.
 bool CheckHead(HINTERNET request, DWORD& announced) {
@@ -298,14 +138,14 @@ bool CheckHead(HINTERNET request, DWORD& announced) {
   if (status < 200 || status > 299) Fail("the server answered with status " + std::to_string(status));
   if (HeaderSize(request, WINHTTP_QUERY_LOCATION))
     Fail("the answer redirects elsewhere (status " + std::to_string(status) + " with a Location header)");
-  const bool hasLength = QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced);
+  const bool hasLength = ReadLength(request, announced);
   if (hasLength && announced > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   return hasLength;
 }
 
 }  // namespace
 
-WinHttpClient::WinHttpClient(const THttpLimits& limits) : limits_(limits) {}
+WinHttpClient::WinHttpClient(const HttpTimeLimits& limits) : limits_(limits) {}
 WinHttpClient::~WinHttpClient() = default;
 
 HINTERNET WinHttpClient::Session() {
@@ -321,12 +161,10 @@ HINTERNET WinHttpClient::Session() {
   return session_.Get();
 }
 
-Text WinHttpClient::Get(const Text& url) {
-  const Deadline deadline(limits_.RequestTimeoutMs);
-  CheckSendable(url);
-  const Target target = ReadAddress(url);
+namespace {
 
-  HINTERNET session = Session();
+// The request itself, on the worker: everything it uses is its own.
+SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
@@ -365,7 +203,8 @@ Text WinHttpClient::Get(const Text& url) {
 
   // Wine reads on the calling thread, and until the buffer is full, when
   // some data is already there: so only what is there is ever asked for.
-  Text body;
+  // The body may be the connection text: every block it outgrows is wiped.
+  SecretText body;
   for (;;) {
     request.Step(deadline, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, nullptr); });
     const DWORD available = state.Count();
@@ -375,11 +214,49 @@ Text WinHttpClient::Get(const Text& url) {
                  [&] { return WinHttpReadData(handle, state.Buffer(), ask, nullptr); });
     const DWORD read = state.Count();
     if (read == 0) break;
-    body.append(state.Buffer(), read);
-    if (body.size() > kMaxBody) Fail("the answer is longer than 1 MiB");
+    body.Append(state.Buffer(), read);
+    WipeBytes(state.Buffer(), read);
+    if (body.Size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   }
-  if (hasLength && body.size() != announced)
-    Fail("the answer broke off after " + std::to_string(body.size()) + " of " + std::to_string(announced) +
+  if (hasLength && body.Size() != announced)
+    Fail("the answer broke off after " + std::to_string(body.Size()) + " of " + std::to_string(announced) +
          " bytes");
   return body;
+}
+
+// What the worker hands back; it may outlive the wait.
+struct Outcome {
+  SecretText body;
+  std::exception_ptr error;
+};
+
+}  // namespace
+
+SecretText WinHttpClient::Get(const Text& url) {
+  const Deadline deadline(limits_.RequestTimeoutMs);
+  CheckSendable(url);
+  const Target target = ReadAddress(url);
+  HINTERNET session = Session();
+
+  // The window's thread waits for the request only until the deadline. A
+  // step may run whole on the thread that calls it (under Wine a read that
+  // meets a chunk's end reads the next size line there, however slowly it
+  // comes), so the request runs on a worker, given up at the deadline.
+  auto outcome = std::make_shared<Outcome>();
+  const HttpTimeLimits limits = limits_;
+  // A little past the deadline, so that the worker's own words for a step
+  // that ran out are the ones shown.
+  constexpr DWORD kReportMargin = 200;
+  const bool ended = RunOnWorker(
+      [outcome, session, target, limits, deadline] {
+        try {
+          outcome->body = Fetch(session, target, limits, deadline);
+        } catch (...) {
+          outcome->error = std::current_exception();
+        }
+      },
+      deadline.Left() + kReportMargin);
+  if (!ended) Fail("receiving the answer", ERROR_WINHTTP_TIMEOUT);
+  if (outcome->error) std::rethrow_exception(outcome->error);
+  return std::move(outcome->body);
 }

@@ -1,22 +1,22 @@
 #pragma once
 // wbcek over WinHTTP. WinHTTP's calls live in this pair of files only (its
-// handle owner in platform/Handles.h); wininet.h must never be included
+// handle owner in platform/win32/Win32Handles.h); wininet.h must never be included
 // beside it.
 #include <windows.h>
 #include <winhttp.h>
 
-#include "platform/Handles.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/Http.h"
 
 // One session for the life of the process, so the cookies that the service
 // sets (a redirect's included) go back on later requests.
 class WinHttpClient : public IHttpClient {
  public:
-  explicit WinHttpClient(const THttpLimits& limits);
+  explicit WinHttpClient(const HttpTimeLimits& limits);
   ~WinHttpClient() override;
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
-  Text Get(const Text& url) override;
+  SecretText Get(const Text& url) override;
 
   // The largest body taken; a longer one fails the request.
   static constexpr std::size_t kMaxBody = 1024 * 1024;
@@ -24,6 +24,6 @@ class WinHttpClient : public IHttpClient {
  private:
   HINTERNET Session();
 
-  THttpLimits limits_;
+  HttpTimeLimits limits_;
   InternetHandle session_;
 };

@@ -266,13 +266,13 @@ class ScriptedService : public IHttpClient {
  public:
   std::function<void()> onGet;  // runs at every request, before it is answered
 
-  Text Get(const Text& url) override {
+  SecretText Get(const Text& url) override {
     calls.push_back(url);
     if (onGet) onGet();
     for (const auto& [prefix, answer] : answers) {
       if (url.compare(0, prefix.size(), prefix) != 0) continue;
       if (answer.fails) throw HttpError("HTTP request failed: the server answered with status 500");
-      return answer.body;
+      return SecretText(answer.body);
     }
     throw HttpError("HTTP request failed: no connection to the server could be made");
   }

@@ -14,7 +14,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from harness import built_settings, worker_index
+from wine_session import built_settings, wait_until, worker_index
 
 
 def _settings_file():
@@ -67,7 +67,9 @@ class Reply:
     chunk_size: int = None  # bytes in each chunk (default: the body in about three)
     reset_after: int = None  # after the head and this many body bytes the line is reset (RST)
     drip: str = None        # "head": the status line, then a header that never ends;
-    #                         "body": the head, then the body one byte at a time
+    #                         "body": the head, then the body one byte at a time;
+    #                         "size-line" (chunked): the head and the first chunk, then
+    #                         the next chunk's size line one byte at a time for ever
     drip_every: float = 0.25  # seconds between dripped bytes
 
 
@@ -279,6 +281,11 @@ class ConfigService:
             head.append("Transfer-Encoding: chunked")
             step = reply.chunk_size or max(1, min(4096, len(body) // 3 or 1))
             pieces = [body[i:i + step] for i in range(0, len(body), step)]
+            if reply.drip == "size-line":
+                conn.sendall(("\r\n".join(head + ["Transfer-Encoding: chunked", "Connection: close"])
+                              + "\r\n\r\n").encode("latin-1") + b"%x\r\n%s\r\n" % (len(pieces[0]), pieces[0]))
+                request.hung_up = self._drip(conn, b"1;", reply.drip_every, forever=True)
+                return
             body = b"".join(b"%x\r\n%s\r\n" % (len(p), p) for p in pieces) + b"0\r\n\r\n"
         elif reply.length and "content-length" not in names and not no_body:
             head.append(f"Content-Length: {len(body)}")
@@ -350,3 +357,22 @@ class ConfigService:
             if shake is not None and b"\r\n\r\n" not in data:
                 shake.after = data
             conn.close()
+
+
+def serving(svc, connection_text):
+    """Starts a configuration service healthy, yields it and stops it."""
+    def listening():
+        try:
+            svc.start()
+            return True
+        except OSError:
+            return False
+
+    # The port is this build's (and worker's) own; something else that holds
+    # it for a while is waited for.
+    wait_until(listening, 300, interval=0.5, what=f"port {svc.port} to be free")
+    svc.healthy(connection_text)
+    try:
+        yield svc
+    finally:
+        svc.stop()

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 from config_service import read_settings
-from harness import ROOT
+from wine_session import ROOT
 
 SETTINGS = read_settings()
 EXE = ROOT / "build/win32-test/ToviraB2b.exe"
@@ -243,7 +243,7 @@ def x_window_icons(session, caption):
 
 
 def test_window_and_task_bar_show_the_application_icon(service, launcher):
-    from harness import CAPTION
+    from launcher import CAPTION
 
     run = launcher.start_ready()
     icons = x_window_icons(run.session, CAPTION)

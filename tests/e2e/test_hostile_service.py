@@ -40,6 +40,15 @@ CASES = [
     # One-byte chunks: their size lines and ends come dripped too.
     ("chunks-dripped", lambda good: Reply(body=padded(good, 200), chunked=True, chunk_size=1, drip="body"),
      False, False),
+    # The first chunk whole, then the next size line a byte at a time for ever.
+    ("later-size-line-dripped", lambda good: Reply(body=padded(good, 200), chunked=True, chunk_size=100,
+                                                   drip="size-line", drip_every=0.5), False, False),
+    # Two lengths that differ: which one holds cannot be known.
+    ("two-different-lengths", lambda good: Reply(body=good, headers=[("Content-Length", str(len(good))),
+                                                                      ("Content-Length", str(len(good) + 7))]),
+     False, False),
+    ("one-length-twice", lambda good: Reply(body=good, headers=[("Content-Length", str(len(good)))] * 2),
+     True, True),
     ("status-line-not-http", lambda good: Reply(raw=b"ICY 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(good), good)),
      False, False),
     ("2xx-with-location", lambda good: Reply(status=200, body=good, headers=[("Location", "/Config/Elsewhere")]),

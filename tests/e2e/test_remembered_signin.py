@@ -6,8 +6,9 @@ import shutil
 import pytest
 
 from config_service import read_settings
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CAPTION, CONTROL_IDS
 from undeletable_support import WAYS, undeletable
+from wine_session import wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The launcher names its files as drive root + "\ToviraB2B...", which doubles

@@ -8,8 +8,10 @@ Screenshots of the login window and of each box go to the test output."""
 import pytest
 
 from config_service import Reply, read_settings
-from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, ROOT, UPDATER, load_sql, psql, wait_until
+from database_support import load_sql, psql
 from known_secrets import CONNECTION_PASSWORD
+from launcher import CAPTION, CONTROL_IDS
+from wine_session import BROWSER_PATHS, ROOT, UPDATER, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be

@@ -1,27 +1,45 @@
 #!/usr/bin/env python3
-"""Reads every quoted #include of the program's sources and fails when a file
+"""Reads every #include of the program's sources and fails when a file
 includes a layer that its own layer does not use (directly or through another
-layer), or when the folders include one another in a loop.
+layer), a system header (<...>) outside the C++ standard library that its own
+layer does not name, or when the folders include one another in a loop.
 
 Usage: check_includes.py SOURCE_ROOT LAYER_TABLE
 The layer table is the one the build writes: one line a layer, its folder
-first, then the folders of the layers it uses.
+first, then the folders of the layers it uses and, in angle brackets, the
+system headers it may include (<windows.h>).
 """
 import re
 import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
+# The C++ standard library (and its C headers), which every layer may use.
+STANDARD = set("""
+algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono cinttypes
+climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal cstdarg
+cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution expected
+filesystem format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream
+istream iterator latch limits list locale map memory memory_resource mutex new numbers numeric optional
+ostream queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span
+sstream stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
+type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector version
+assert.h ctype.h errno.h float.h inttypes.h limits.h locale.h math.h setjmp.h signal.h stdarg.h stddef.h
+stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h
+""".split())
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".rc"}
 
 
 def read_table(path):
-    uses = {}
+    """The folders each layer uses, and the system headers each may include."""
+    uses, system = {}, {}
     for line in Path(path).read_text().splitlines():
         words = line.split()
         if words:
-            uses[words[0]] = words[1:]
-    return uses
+            uses[words[0]] = [w for w in words[1:] if not w.startswith("<")]
+            system[words[0]] = {w.strip("<>") for w in words[1:] if w.startswith("<")}
+    return uses, system
 
 
 def allowed_closure(uses):
@@ -81,7 +99,10 @@ def find_loop(edges):
     return None
 
 
-def check(root, uses):
+def check(root, uses, system=None):
+    """`system`: each folder's system headers beyond the standard library
+    (none where it is not given)."""
+    system = system or {}
     root = Path(root)
     closure = allowed_closure(uses)
     folders = list(uses)
@@ -94,6 +115,12 @@ def check(root, uses):
             rel = file.relative_to(root).as_posix()
             own = folder_of(rel, folders)
             for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+                header = SYSTEM_INCLUDE.match(line)
+                if header and header.group(1) not in STANDARD and header.group(1) not in system.get(own, ()):
+                    named = sorted(system.get(own, ()))
+                    problems.append(f"{rel}:{number}: includes <{header.group(1)}>, but {own}/ may include "
+                                    + ("only the standard library and " + ", ".join(f"<{h}>" for h in named)
+                                       if named else "no system header but the standard library's"))
                 match = INCLUDE.match(line)
                 if not match:
                     continue
@@ -114,7 +141,7 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    problems = check(argv[1], read_table(argv[2]))
+    problems = check(argv[1], *read_table(argv[2]))
     for problem in problems:
         print(problem)
     if not problems:

@@ -47,6 +47,26 @@ class CheckIncludes(unittest.TestCase):
                 problems = check_includes.check(tree(files), TABLE)
                 self.assertTrue(any(p.startswith(expected) for p in problems), problems)
 
+    def test_system_headers_only_where_the_layer_names_them(self):
+        system = {"platform/odbc": {"sql.h"}, "ui": {"windows.h"}}
+        passing = tree({"platform/Http.h": "#include <string>\n#include <cstdint>\n",
+                        "platform/odbc/Db.cpp": "#include <sql.h>\n#include <vector>\n",
+                        "ui/Window.cpp": "#include <windows.h>\n"})
+        self.assertEqual(check_includes.check(passing, TABLE, system), [])
+        cases = [
+            ("a portable layer", {"platform/Handles.h": "#include <vector>\n#  include <winhttp.h>\n"},
+             "platform/Handles.h:2: includes <winhttp.h>, but platform/ may include no system header"),
+            ("not handed down to the layers above", {"steps/Step.cpp": "#include<sql.h>\n"},
+             "steps/Step.cpp:1: includes <sql.h>"),
+            ("another layer's header", {"platform/odbc/Db.cpp": "#include <windows.h>\n"},
+             "platform/odbc/Db.cpp:1: includes <windows.h>, but platform/odbc/ may include only the standard "
+             "library and <sql.h>"),
+        ]
+        for name, files, expected in cases:
+            with self.subTest(name):
+                problems = check_includes.check(tree(files), TABLE, system)
+                self.assertTrue(any(p.startswith(expected) for p in problems), problems)
+
     def test_a_loop_between_folders_is_found(self):
         table = {"a": ["b"], "b": ["a"]}
         with self.assertRaises(ValueError):
@@ -60,10 +80,15 @@ class CheckIncludes(unittest.TestCase):
     def test_the_program_exits_non_zero_on_a_fault(self):
         root = tree({"base/Texts.h": '#include "ui/Window.h"\n'})
         table = root / "layers.txt"
-        table.write_text("base\nplatform base\nsteps platform\nui steps\n")
+        table.write_text("base\nplatform base\nsteps platform\nui steps <windows.h>\n")
         self.assertEqual(check_includes.main(["x", str(root), str(table)]), 1)
         (root / "base/Texts.h").write_text("#pragma once\n")
+        (root / "ui").mkdir()
+        (root / "ui/Window.cpp").write_text("#include <windows.h>\n")
         self.assertEqual(check_includes.main(["x", str(root), str(table)]), 0)
+        (root / "steps").mkdir()
+        (root / "steps/Step.cpp").write_text("#include <windows.h>\n")
+        self.assertEqual(check_includes.main(["x", str(root), str(table)]), 1)
 
 
 if __name__ == "__main__":

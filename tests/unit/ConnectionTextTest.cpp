@@ -297,6 +297,47 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
   }
 }
 
+// The driver is given the text whole or not at all: its length travels as
+// 16 bits (65,536 + n arrives as the first n characters) and a zero ends it.
+TEST(ConnectionText, ATextTheDriverCannotReceiveWholeIsUnusable) {
+  const std::u16string odbc = u"Driver={PostgreSQL Unicode};Server=db;Uid=web;Pwd=Hunter-1;";
+  const std::u16string oledb = u"Provider=SQLOLEDB.1;Data Source=db;User ID=web;Password=Hunter-1;";
+  const std::u16string zero(1, u'\0');
+  auto padded = [](const std::u16string& text, std::size_t units) {
+    return text + u"Application Name=" + std::u16string(units - text.size() - 18, u'a') + u";";
+  };
+  const struct {
+    const char* name;
+    std::u16string text;
+    bool usable;
+  } cases[] = {
+      {"odbc at the largest length", padded(odbc, 32767), true},
+      {"odbc one past it", padded(odbc, 32768), false},
+      {"odbc at 65535", padded(odbc, 65535), false},
+      {"odbc at 65536 + 60, which would arrive as its first 60", padded(odbc, 65536 + 60), false},
+      {"odbc with a zero before its last key", odbc + zero + u"Encrypt=Yes;", false},
+      {"odbc with a zero in a braced value", u"Driver={PostgreSQL Unicode};Pwd={Hun" + zero + u"ter};", false},
+      {"oledb mapped within the length", padded(oledb, 20000), true},
+      {"oledb mapped past it", padded(oledb, 40000), false},
+      {"oledb at 65536 + 70", padded(oledb, 65536 + 70), false},
+      {"oledb with a zero in a value", u"Provider=SQLOLEDB.1;Data Source=d" + zero + u"b;Password=Hunter-1;", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.usable) {
+      EXPECT_LE(ToOdbcConnectPlan(c.text).text.size(), kMaxOdbcConnectionUnits);
+      continue;
+    }
+    try {
+      ToOdbcConnectPlan(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(error.Message().find("Hunter"), Text::npos) << error.Message();
+      EXPECT_EQ(error.Message().rfind("The connection text cannot be used: ", 0), 0u) << error.Message();
+    }
+  }
+}
+
 TEST(ConnectionText, DriverWordsAreMaskedAgainstEveryValue) {
   const OdbcConnectPlan plan = ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=db01.example;User ID=web;"
                                                  u"Password=pw;Initial Catalog=B2b;Application Name=ab");

@@ -87,6 +87,20 @@ TEST(OdbcConnection, FailuresCarryTheDriversWordsButNeverThePassword) {
   }
 }
 
+// A text of 65,536 + n characters would reach the real driver as its first
+// n: here a whole good text, so that the cut one would connect.
+TEST(OdbcConnection, ATextTooLongForTheDriverNeverConnectsCut) {
+  REQUIRE_SERVER(server);
+  const std::u16string good = ConnectionText(*server, server->port, "");
+  const std::u16string tail = u"Pqopt={application_name=";
+  const std::u16string text = good + tail + std::u16string(65536 - tail.size() - 1, u'a') + u"}";
+  ASSERT_EQ(text.size(), 65536 + good.size());
+  fakes::FakeMemoryProtection memory;
+  OdbcConnection connection(memory);
+  EXPECT_THROW(connection.Open(text), DatabaseError);
+  EXPECT_FALSE(connection.IsOpen());
+}
+
 TEST(OdbcConnection, AFailedOpenCanBeFollowedByAGoodOne) {
   REQUIRE_SERVER(server);
   fakes::FakeMemoryProtection memory;

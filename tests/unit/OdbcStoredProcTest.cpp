@@ -1,6 +1,9 @@
 // proc_kontrol against a real PostgreSQL through psqlODBC. The database comes
 // from TOVIRA_PG_PORT / TOVIRA_PG_USER / TOVIRA_PG_DB (scripts/run-tests.sh).
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <optional>
@@ -221,6 +224,36 @@ TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {
     EXPECT_FALSE(e.SqlState().empty()) << e.Message();
   }
   EXPECT_FALSE(connection_.IsLost()) << "a time-out is not a lost connection";
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+}
+
+// The backend stops answering in the middle of a run (SIGSTOP): the driver's
+// limit is the server's, which never comes. The run fails at its limit and
+// a moment after, its connection is given up, and a reopen signs in again
+// while the old backend is still stopped.
+TEST_F(OdbcStoredProcTest, AStoppedBackendFailsTheRunAtItsLimitAndGivesUpItsConnection) {
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris", 1);
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+  proc.Close();
+  const pid_t backend = static_cast<pid_t>(std::stol(Scalar(connection_.Native().dbc.Get(), "SELECT pg_backend_pid()")));
+  ASSERT_EQ(kill(backend, SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{backend};
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    Run(proc, Text("ok"), Text("pw"));
+    ADD_FAILURE() << "no failure";
+  } catch (const DatabaseError& e) {
+    EXPECT_NE(e.Message().find("did not answer within 1 s"), std::string::npos) << e.Message();
+  }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 1.0 + 1.0 + 1.5) << "the limit, the moment after the cancel and room for a busy machine";
+  EXPECT_TRUE(connection_.IsLost());
+  EXPECT_FALSE(connection_.IsOpen());
+  proc.Close();
+  connection_.Reopen();
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
 }
 

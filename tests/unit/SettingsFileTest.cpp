@@ -155,7 +155,7 @@ TEST(SettingsSource, HoldsTheAddressesAndTheAccessWordScrambledOnly) {
     scrambledWord += hex;
   }
   EXPECT_NE(source.find("Text(\"" + scrambledWord + "\", 18)"), std::string::npos);
-  EXPECT_NE(source.find("const THttpLimits HttpLimits{7000, 30000};"), std::string::npos);
+  EXPECT_NE(source.find("const HttpTimeLimits HttpLimits{7000, 30000};"), std::string::npos);
   EXPECT_NE(source.find("const DatabaseTimeLimits DatabaseLimits{30};"), std::string::npos);
   EXPECT_NE(VersionResource(*settings).find("VALUE \"Comments\", L\"\\x0042\\x0072"), std::string::npos);
 }

@@ -315,7 +315,7 @@ std::string SettingsSource(const BuildSettings& s) {
          "    " + literal("SignInProcedure") + ",\n"
          "    " + literal("SessionPage") + ",\n"
          "};\n\n"
-         "const THttpLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
+         "const HttpTimeLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
          std::to_string(s.httpRequestSeconds * 1000) + "};\n"
          "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n";
 }

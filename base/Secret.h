@@ -1,0 +1,77 @@
+#pragma once
+// A secret (a password, a connection text, a reply that carries one) held
+// so that no copy of it is left behind: every block it frees, when it grows
+// or ends, is wiped first, and so is its own inline buffer. It cannot be
+// copied; a plain copy is made only on purpose, with Reveal.
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/Wipe.h"
+
+// The allocator of a secret's buffer: a block is wiped before it is freed.
+template <class T>
+struct WipingAllocator {
+  using value_type = T;
+  WipingAllocator() = default;
+  template <class U>
+  WipingAllocator(const WipingAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    WipeBytes(p, n * sizeof(T));
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const WipingAllocator<U>&) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const WipingAllocator<U>&) const noexcept {
+    return false;
+  }
+};
+
+template <class Char>
+class BasicSecret {
+ public:
+  using String = std::basic_string<Char, std::char_traits<Char>, WipingAllocator<Char>>;
+  using View = std::basic_string_view<Char>;
+
+  BasicSecret() = default;
+  explicit BasicSecret(View text) : text_(text.data(), text.size()) {}
+  ~BasicSecret() { WipeText(text_); }
+  BasicSecret(BasicSecret&& other) noexcept : text_(std::move(other.text_)) { WipeText(other.text_); }
+  BasicSecret& operator=(BasicSecret&& other) noexcept {
+    if (this != &other) {
+      WipeText(text_);
+      text_ = std::move(other.text_);
+      WipeText(other.text_);
+    }
+    return *this;
+  }
+  BasicSecret(const BasicSecret&) = delete;
+  BasicSecret& operator=(const BasicSecret&) = delete;
+
+  // Grows into a new block; the old one is wiped as it is freed.
+  void Append(const Char* more, std::size_t count) { text_.append(more, count); }
+  void Append(View more) { text_.append(more.data(), more.size()); }
+  void Reserve(std::size_t count) { text_.reserve(count); }
+  void Clear() { WipeText(text_); }
+
+  View Get() const { return View(text_.data(), text_.size()); }
+  const Char* Data() const { return text_.data(); }
+  std::size_t Size() const { return text_.size(); }
+  bool Empty() const { return text_.empty(); }
+
+  // A plain copy, for an interface that takes one; its holder wipes it.
+  std::basic_string<Char> Reveal() const { return std::basic_string<Char>(text_.data(), text_.size()); }
+
+ private:
+  String text_;
+};
+
+using SecretText = BasicSecret<char>;
+using SecretText16 = BasicSecret<char16_t>;

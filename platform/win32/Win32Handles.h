@@ -1,0 +1,157 @@
+#pragma once
+// The owners of Windows' own handles: files, WinHTTP, GDI, COM and the
+// output of the data-protection calls.
+#include <windows.h>
+#include <objbase.h>
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <utility>
+
+#include "base/Wipe.h"
+#include "platform/Handles.h"
+
+// A kernel handle of a file: CreateFileW reports failure as INVALID_HANDLE_VALUE.
+struct FileTraits {
+  using Handle = HANDLE;
+  static Handle Empty() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(Handle h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  static void Close(Handle h) { CloseHandle(h); }
+};
+using FileHandle = UniqueHandle<FileTraits>;
+
+// WinHTTP's session, connection and request handles.
+inline void CloseInternetHandle(HINTERNET h) { WinHttpCloseHandle(h); }
+using InternetHandle = UniqueHandle<NullEmptyTraits<HINTERNET, CloseInternetHandle>>;
+
+// GDI objects and memory DCs.
+inline void DeleteGdiObject(HGDIOBJ h) { DeleteObject(h); }
+inline void DeleteMemoryDc(HDC h) { DeleteDC(h); }
+using Font = UniqueHandle<NullEmptyTraits<HFONT, DeleteGdiObject>>;
+using Bitmap = UniqueHandle<NullEmptyTraits<HBITMAP, DeleteGdiObject>>;
+using Brush = UniqueHandle<NullEmptyTraits<HBRUSH, DeleteGdiObject>>;
+using Pen = UniqueHandle<NullEmptyTraits<HPEN, DeleteGdiObject>>;
+using MemoryDcHandle = UniqueHandle<NullEmptyTraits<HDC, DeleteMemoryDc>>;
+
+// A window's DC from GetDC, released to its window (the screen's for null).
+class ScopedGetDc {
+ public:
+  explicit ScopedGetDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~ScopedGetDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  ScopedGetDc(const ScopedGetDc&) = delete;
+  ScopedGetDc& operator=(const ScopedGetDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// An object selected into a DC; the one it replaced goes back on the way out.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~ScopedSelectObject() {
+    if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+  }
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A memory DC like `like`, with a bitmap selected into it while it lives.
+class MemoryDc {
+ public:
+  MemoryDc(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), select_(dc_.Get(), bitmap) {}
+  HDC Get() const { return dc_.Get(); }
+
+ private:
+  MemoryDcHandle dc_;
+  ScopedSelectObject select_;
+};
+
+// A COM interface pointer, released once.
+template <class Interface>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { Reset(); }
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      p_ = std::exchange(other.p_, nullptr);
+    }
+    return *this;
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+
+  Interface* Get() const { return p_; }
+  Interface* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  Interface** Out() {
+    Reset();
+    return &p_;
+  }
+  void Reset() {
+    if (p_) p_->Release();
+    p_ = nullptr;
+  }
+
+ private:
+  Interface* p_ = nullptr;
+};
+
+// COM on this thread for the life of the object.
+class ComApartment {
+ public:
+  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComApartment() {
+    if (ok_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool ok_;
+};
+
+// The output buffer of a data-protection call: wiped, then LocalFree'd.
+class ProtectionOutput {
+ public:
+  ProtectionOutput() = default;
+  ~ProtectionOutput() { Reset(); }
+  ProtectionOutput(ProtectionOutput&& other) noexcept : blob_(std::exchange(other.blob_, DATA_BLOB{})) {}
+  ProtectionOutput& operator=(ProtectionOutput&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      blob_ = std::exchange(other.blob_, DATA_BLOB{});
+    }
+    return *this;
+  }
+  ProtectionOutput(const ProtectionOutput&) = delete;
+  ProtectionOutput& operator=(const ProtectionOutput&) = delete;
+
+  DATA_BLOB* Out() {
+    Reset();
+    return &blob_;
+  }
+  const BYTE* Data() const { return blob_.pbData; }
+  DWORD Size() const { return blob_.cbData; }
+  void Reset() {
+    if (blob_.pbData) {
+      WipeBytes(blob_.pbData, blob_.cbData);
+      LocalFree(blob_.pbData);
+    }
+    blob_ = DATA_BLOB{};
+  }
+
+ private:
+  DATA_BLOB blob_{};
+};
