@@ -37,8 +37,9 @@ void SplitSignInReply(Text& reply, Text& status, Text& value) {
   }
 }
 
-std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const Text& password) {
-  Text trimmedPassword = Trim(password);
+std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
+  // The procedure's parameter takes a plain text: this one copy is wiped.
+  Text trimmedPassword = Trim(password.Get());
   TextWiper wipeTrimmed(trimmedPassword);
   const Text trimmedUser = Trim(userName);
   return FailureOf([&] { ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword); });

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "base/Secret.h"
 #include "shared/Context.h"
 #include "shared/Outcome.h"
 
@@ -12,7 +13,7 @@ inline constexpr char kPasswordInput[] = "@Sifre";
 // trimmed here, and leaves its answer in SignInReply. A failure of the
 // database (the connection lost and not regained, the procedure missing or
 // failing, no field "Sonuc") is handed back with its own text.
-std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const Text& password);
+std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
 
 // What the split reply says.
 struct SignInOutcome {

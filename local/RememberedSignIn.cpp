@@ -45,9 +45,11 @@ RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx) {
   return load;
 }
 
-std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const Text& password) {
+std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
   return FailureOf([&] {
-    Text record = FormRecord(BuildFiller(ctx.random, ctx.clock), userName, password);
+    Text plain = password.Reveal();
+    TextWiper wipePlain(plain);
+    Text record = FormRecord(BuildFiller(ctx.random, ctx.clock), userName, plain);
     TextWiper wipeRecord(record);
     // A refusal to protect throws before anything is written: the record
     // never reaches the disk in the clear.

@@ -4,6 +4,7 @@
 // window shows of it is the presenter's (login/).
 #include <optional>
 
+#include "base/Secret.h"
 #include "local/RememberRecord.h"
 #include "shared/Context.h"
 #include "shared/Outcome.h"
@@ -23,7 +24,7 @@ RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx);
 
 // Writes the record of these texts, protected, with a new filler: the file is
 // created or replaced. A refusal to protect writes nothing.
-std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const Text& password);
+std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
 
 // Deletes the remember-me file; a file that is not there counts as deleted.
 // A file that stays (read-only, locked, a read-only folder) is a failure: the

@@ -121,9 +121,8 @@ void AnamenPresenter::btn_girisClick() {
   Text user = view_.UserName();
   TextWiper wipeUser(user);
   if (user.empty()) return messages_.ShowMessage(kEnterUserName);
-  Text password = view_.Password();
-  TextWiper wipePassword(password);
-  if (password.empty()) return messages_.ShowMessage(kEnterPassword);
+  const SecretText password = view_.Password();
+  if (password.Empty()) return messages_.ShowMessage(kEnterPassword);
   if (ctx_.state.DbReady == kNo) return EndWithWarning(kServerConnectionFailed);
 
   std::optional<StepFailure> failure;
@@ -176,23 +175,20 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
 
   Text user = view_.UserName();
   TextWiper wipeUser(user);
-  if (user.empty()) {
-    messages_.ShowMessage(kEnterUserName);
-    // Unticking runs this handler again, which deletes the file.
-    SetRememberTicked(false);
-    return true;
-  }
-  Text password = view_.Password();
-  TextWiper wipePassword(password);
-  if (password.empty()) {
-    messages_.ShowMessage(kEnterPassword);
-    SetRememberTicked(false);
-    return true;
-  }
+  if (user.empty()) return RefuseToRemember(kEnterUserName);
+  const SecretText password = view_.Password();
+  if (password.Empty()) return RefuseToRemember(kEnterPassword);
   if (const std::optional<StepFailure> failure = RememberSignIn(ctx_, user, password)) {
     ShowFailure(*failure);  // the box stays ticked
     return false;
   }
+  return true;
+}
+
+bool AnamenPresenter::RefuseToRemember(const Text& message) {
+  messages_.ShowMessage(message);
+  // Unticking runs this handler again, which deletes the file.
+  SetRememberTicked(false);
   return true;
 }
 

@@ -46,6 +46,8 @@ class AnamenPresenter {
   // The work of chb_hatirlaClick; false when the remember-me file could not
   // be written or deleted (shown in the general error display).
   bool UpdateRememberedSignIn();
+  // Says what is missing, then unticks the box (its handler forgets the file).
+  bool RefuseToRemember(const Text& message);
   // A change of the box's tick runs its click handler, as the user's does.
   void SetRememberTicked(bool ticked);
   // Ticks or unticks the box with its handler muted by the box's Tag.

@@ -5,6 +5,7 @@
 // runs no handler (the presenter runs chb_hatirlaClick itself).
 #include <cstdint>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
 
 class ILoginView {
@@ -12,7 +13,7 @@ class ILoginView {
   virtual ~ILoginView() = default;
   virtual Text UserName() const = 0;  // edit_kuladi
   virtual void SetUserName(const Text& text) = 0;
-  virtual Text Password() const = 0;  // edit_sifre
+  virtual SecretText Password() const = 0;  // edit_sifre
   virtual void SetPassword(const Text& text) = 0;
   virtual bool RememberTicked() const = 0;  // chb_hatirla
   virtual void SetRememberTicked(bool ticked) = 0;

@@ -276,7 +276,12 @@ Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
-Text TForm_anamen::Password() const { return TextOf(edit_sifre); }
+SecretText TForm_anamen::Password() const {
+  Text typed = TextOf(edit_sifre);
+  SecretText password(typed);
+  WipeText(typed);
+  return password;
+}
 
 void TForm_anamen::SetPassword(const Text& text) {
   std::wstring wide = ToWide(text);

@@ -46,7 +46,7 @@ class TForm_anamen : public ILoginView {
   // What the presenter sees (ILoginView).
   Text UserName() const override;
   void SetUserName(const Text& text) override;
-  Text Password() const override;
+  SecretText Password() const override;
   void SetPassword(const Text& text) override;
   bool RememberTicked() const override;
   void SetRememberTicked(bool ticked) override;

@@ -40,7 +40,7 @@ class FakeLoginView : public ILoginView {
 
   Text UserName() const override { return user; }
   void SetUserName(const Text& text) override { user = text; }
-  Text Password() const override { return password; }
+  SecretText Password() const override { return SecretText(password); }
   void SetPassword(const Text& text) override { password = text; }
   bool RememberTicked() const override { return ticked; }
   void SetRememberTicked(bool value) override {

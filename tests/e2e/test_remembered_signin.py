@@ -81,6 +81,16 @@ def unprotect(session):
     return out.decode("cp1254")
 
 
+def expect_file_failure(box, what):
+    """The general error display with the platform's words about the remember-me file."""
+    assert box["caption"] == "Tovira B2b"
+    assert box["icon"] == "error"
+    text = box["box_text"]
+    head = f'Cannot {what} file "{FILE_AS_OPENED}". '
+    assert text.startswith(head), text
+    assert len(text) > len(head) + 5, "no platform text"
+
+
 def tick(run):
     run.click(control_at(run, CHB_HATIRLA))
     wait_until(lambda: ticked(run), 10, what="the box to be ticked")
@@ -241,11 +251,7 @@ def test_a_file_that_cannot_be_opened_reaches_the_general_error_display(session,
     with session.holding_open(FILE):
         launcher.start(clean=False)
         box = launcher.wait_for_box()
-        assert box["caption"] == "Tovira B2b"
-        assert box["icon"] == "error"
-        text = box["box_text"]
-        assert text.startswith(f'Cannot open file "{FILE_AS_OPENED}". '), text
-        assert len(text) > len(f'Cannot open file "{FILE_AS_OPENED}". ') + 5, "no platform text"
+        expect_file_failure(box, "open")
         launcher.press_ok(box)
         wait_until(launcher.main_window, 30, what="the login window")
         wait_until(lambda: not launcher.boxes(), 30, what="the window to be ready")
@@ -282,11 +288,7 @@ def test_a_file_that_cannot_be_deleted_on_unticking_is_shown_and_the_box_stays_t
     with undeletable(session, FILE, how):
         run.click(control_at(run, CHB_HATIRLA))
         box = run.wait_for_box()
-        assert box["caption"] == "Tovira B2b"
-        assert box["icon"] == "error"
-        text = box["box_text"]
-        assert text.startswith(f'Cannot delete file "{FILE_AS_OPENED}". '), text
-        assert len(text) > len(f'Cannot delete file "{FILE_AS_OPENED}". ') + 5, "no platform text"
+        expect_file_failure(box, "delete")
         assert ticked(run), "the box shows what is stored while the failure is up"
         run.press_ok(box)
         wait_until(lambda: not run.boxes(), 10, what="the box to close")

@@ -30,15 +30,30 @@ std::string With(const std::string& from, const std::string& to, std::string fil
   return file;
 }
 
+struct ReadCase {
+  const char* name;
+  std::string file;
+  Text firmCode;      // as read, Windows-1254
+  std::string error;  // the key and reason, or "" when the file is usable
+};
+
+void ExpectRead(const ReadCase& c) {
+  SCOPED_TRACE(c.name);
+  SettingsError error;
+  const auto settings = ReadSettings(c.file, error);
+  if (c.error.empty()) {
+    ASSERT_TRUE(settings) << error.Message();
+    EXPECT_EQ((*settings)["FirmCode"], c.firmCode);
+  } else {
+    ASSERT_FALSE(settings);
+    EXPECT_EQ(error.Message(), c.error);
+  }
+}
+
 // A file whose bytes are not UTF-8 is Windows-1254 as it stands; one that
 // is, is converted; a byte order mark insists on UTF-8.
 TEST(SettingsLines, TakeUtf8OrWindows1254Bytes) {
-  const struct {
-    const char* name;
-    std::string file;
-    Text firmCode;       // as read, Windows-1254
-    std::string error;   // the key and reason, or "" when the file is usable
-  } cases[] = {
+  const ReadCase cases[] = {
       {"utf-8 Turkish letters", With("Brevanis", "\xC5\x9E\xC4\xB0"), "\xDE\xDD", ""},
       {"an overlong form is no UTF-8", With("Brevanis", "\xC0\xAF"), "\xC0\xAF", ""},
       {"a surrogate is no UTF-8", With("Brevanis", "\xED\xA0\x80"), "\xED\xA0\x80", ""},
@@ -54,27 +69,11 @@ TEST(SettingsLines, TakeUtf8OrWindows1254Bytes) {
       {"a zero byte", With("Brevanis", std::string("a\0b", 3)), "", "FirmCode: holds a zero byte"},
       {"UTF-16 big-endian", "\xFE\xFF" + kGood, "", "[Degerler]: the file is UTF-16; save it as UTF-8"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SettingsError error;
-    const auto settings = ReadSettings(c.file, error);
-    if (c.error.empty()) {
-      ASSERT_TRUE(settings) << error.Message();
-      EXPECT_EQ((*settings)["FirmCode"], c.firmCode);
-    } else {
-      ASSERT_FALSE(settings);
-      EXPECT_EQ(error.Message(), c.error);
-    }
-  }
+  for (const ReadCase& c : cases) ExpectRead(c);
 }
 
 TEST(ReadSettings, ReadsOnlyItsSectionAndTheLastOfAKey) {
-  const struct {
-    const char* name;
-    std::string file;
-    Text firmCode;
-    std::string error;
-  } cases[] = {
+  const ReadCase cases[] = {
       {"another section's keys are not read", With("[Degerler]\n", "[Other]\nFirmCode = X\n[Degerler]\n"),
        "Brevanis", ""},
       {"the last of a key holds", kGood + "FirmCode = Sonra\n", "Sonra", ""},
@@ -93,18 +92,7 @@ TEST(ReadSettings, ReadsOnlyItsSectionAndTheLastOfAKey) {
       {"a limit of 0000", kGood + "HttpRequestTimeout = 0000\n", "",
        "HttpRequestTimeout: must be a whole number of seconds from 1 to 3600: 0000"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SettingsError error;
-    const auto settings = ReadSettings(c.file, error);
-    if (c.error.empty()) {
-      ASSERT_TRUE(settings) << error.Message();
-      EXPECT_EQ((*settings)["FirmCode"], c.firmCode);
-    } else {
-      ASSERT_FALSE(settings);
-      EXPECT_EQ(error.Message(), c.error);
-    }
-  }
+  for (const ReadCase& c : cases) ExpectRead(c);
 }
 
 // The high bytes a build accepts and those that lose no letter at the ends
