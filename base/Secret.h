@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/Wipe.h"
 
@@ -34,6 +35,16 @@ struct WipingAllocator {
   }
 };
 
+// A string or a container whose every block is wiped as it is freed, for
+// the pieces a secret is read into or built from. Content short enough for
+// a string's inline buffer lives in the object that holds it: in a
+// container of these, that is a block the container's allocator wipes.
+template <class Char>
+using WipingString = std::basic_string<Char, std::char_traits<Char>, WipingAllocator<Char>>;
+using WipingText16 = WipingString<char16_t>;
+template <class T>
+using WipingVector = std::vector<T, WipingAllocator<T>>;
+
 template <class Char>
 class BasicSecret {
  public:
@@ -58,6 +69,7 @@ class BasicSecret {
   // Grows into a new block; the old one is wiped as it is freed.
   void Append(const Char* more, std::size_t count) { text_.append(more, count); }
   void Append(View more) { text_.append(more.data(), more.size()); }
+  void Append(Char unit) { text_.push_back(unit); }
   void Reserve(std::size_t count) { text_.reserve(count); }
   void Clear() { WipeText(text_); }
 

@@ -63,6 +63,8 @@ Text Trim(std::string_view text) {
   return Text(text.substr(begin, end - begin));
 }
 
+char16_t Cp1254Unit(char byte) { return ByteToUnit(static_cast<unsigned char>(byte)); }
+
 std::u16string Cp1254ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

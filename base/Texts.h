@@ -14,6 +14,7 @@ Text Trim(std::string_view text);
 // undefined map to the C1 control of the same value, so every byte survives a
 // round trip; a UTF-16 unit outside the code page becomes '?'.
 std::u16string Cp1254ToUtf16(std::string_view text);
+char16_t Cp1254Unit(char byte);
 Text Utf16ToCp1254(std::u16string_view text);
 
 // Source literals are UTF-8; the launcher's texts are Windows-1254.

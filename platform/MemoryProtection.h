@@ -4,8 +4,10 @@
 // (CryptProtectMemory on Windows).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Secret.h"
 #include "base/Wipe.h"
 
 class IMemoryProtection {
@@ -26,7 +28,7 @@ class SealedText {
   SealedText(const SealedText&) = delete;
   SealedText& operator=(const SealedText&) = delete;
 
-  void Keep(const std::u16string& text) {
+  void Keep(std::u16string_view text) {
     Clear();
     const std::size_t bytes = text.size() * sizeof(char16_t);
     const std::size_t block = protection_.BlockSize() ? protection_.BlockSize() : 1;
@@ -41,14 +43,14 @@ class SealedText {
 
   bool Empty() const { return sealed_.empty(); }
 
-  // The text in the clear; the caller wipes it after use.
-  std::u16string Reveal() const {
-    std::vector<unsigned char> open(sealed_);
+  // The text in the clear, wiped when its holder ends.
+  SecretText16 Reveal() const {
+    WipingVector<unsigned char> open(sealed_.begin(), sealed_.end());
     protection_.Unseal(open.data(), open.size());
-    std::u16string text(units_, u'\0');
+    SecretText16 text;
+    text.Reserve(units_);
     for (std::size_t i = 0; i < units_; ++i)
-      text[i] = static_cast<char16_t>(open[2 * i] | (open[2 * i + 1] << 8));
-    Wipe(open);
+      text.Append(static_cast<char16_t>(open[2 * i] | (open[2 * i + 1] << 8)));
     return text;
   }
 

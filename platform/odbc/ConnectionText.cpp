@@ -1,7 +1,5 @@
 #include "platform/odbc/ConnectionText.h"
 
-#include <unordered_map>
-
 #include "platform/Errors.h"
 #include "platform/odbc/ConnectionTextParts.h"
 
@@ -18,14 +16,14 @@ std::string Name(const Row& row) { return Utf16ToCp1254(row.keyword.name); }
 
 enum class Truth { True, False, Other };
 
-Truth TruthOf(const std::u16string& value) {
-  const std::u16string v = Lower(TrimBlanks(value));
+Truth TruthOf(View value) {
+  const Piece v = Lower(TrimBlanks(value));
   if (v == u"true" || v == u"yes" || v == u"1") return Truth::True;
   if (v == u"false" || v == u"no" || v == u"0") return Truth::False;
   return Truth::Other;
 }
 
-std::u16string YesNo(const Row& row, const std::u16string& value) {
+View YesNo(const Row& row, View value) {
   switch (TruthOf(value)) {
     case Truth::True: return u"Yes";
     case Truth::False: return u"No";
@@ -33,8 +31,8 @@ std::u16string YesNo(const Row& row, const std::u16string& value) {
   }
 }
 
-std::u16string Encryption(const Row& row, const std::u16string& value) {
-  const std::u16string v = Lower(TrimBlanks(value));
+View Encryption(const Row& row, View value) {
+  const Piece v = Lower(TrimBlanks(value));
   if (v == u"mandatory") return u"Yes";
   if (v == u"optional") return u"No";
   if (v == u"strict") return u"Strict";
@@ -42,11 +40,10 @@ std::u16string Encryption(const Row& row, const std::u16string& value) {
 }
 
 // A provider's name without its version suffix (".1").
-std::u16string ProviderBase(const std::u16string& value) {
-  std::u16string v = Lower(TrimBlanks(value));
+Piece ProviderBase(View value) {
+  Piece v = Lower(TrimBlanks(value));
   const std::size_t dot = v.rfind(u'.');
-  if (dot != std::u16string::npos && dot + 1 < v.size() &&
-      v.find_first_not_of(u"0123456789", dot + 1) == std::u16string::npos)
+  if (dot != Piece::npos && dot + 1 < v.size() && v.find_first_not_of(u"0123456789", dot + 1) == Piece::npos)
     v.resize(dot);
   return v;
 }
@@ -56,8 +53,8 @@ struct Provider {
   bool encryptsByDefault;  // without a word on encryption
 };
 
-std::optional<Provider> KnownProvider(const std::u16string& value) {
-  const std::u16string base = ProviderBase(value);
+std::optional<Provider> KnownProvider(View value) {
+  const Piece base = ProviderBase(value);
   if (base == u"sqloledb") return Provider{false, false};
   if (base == u"sqlncli" || base == u"sqlncli10" || base == u"sqlncli11" || base == u"msoledbsql")
     return Provider{true, false};
@@ -88,39 +85,58 @@ int DriverRank(const std::u16string& name) {
   return major * 100 + minor * 10;
 }
 
+// An ODBC attribute value, in braces when it needs them ("}" doubled).
+void AppendOdbcValue(SecretText16& out, View value) {
+  const bool needsBraces = value.find_first_of(u";}{=") != View::npos ||
+                           (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+  if (!needsBraces) return out.Append(value);
+  out.Append(u'{');
+  for (char16_t c : value) {
+    out.Append(c);
+    if (c == u'}') out.Append(u'}');
+  }
+  out.Append(u'}');
+}
+
 // The ODBC keywords the mapping writes, in the order the text first named
 // them; a property name outranks a provider-string keyword, and among equals
-// the later value wins.
+// the later value wins. The keywords are the table's, so a few.
 class OdbcKeys {
  public:
-  void Set(const std::u16string& key, std::optional<std::u16string> value, int rank) {
-    const auto [at, added] = index_.try_emplace(key, slots_.size());
-    if (added) {
-      slots_.push_back({key, std::move(value), rank});
+  void Set(View key, std::optional<View> value, int rank) {
+    Slot* slot = Find(key);
+    if (!slot) {
+      slots_.push_back({key, value ? std::optional<Piece>(*value) : std::nullopt, rank});
       return;
     }
-    Slot& slot = slots_[at->second];
-    if (rank < slot.rank) return;
-    slot.value = std::move(value);
-    slot.rank = rank;
+    if (rank < slot->rank) return;
+    slot->value = value ? std::optional<Piece>(*value) : std::nullopt;
+    slot->rank = rank;
   }
-  bool Has(const std::u16string& key) const { return index_.count(key) != 0; }
+  bool Has(View key) { return Find(key) != nullptr; }
 
-  std::u16string Text() const {
-    std::u16string out;
-    for (const Slot& slot : slots_)
-      if (slot.value) out += slot.key + u"=" + QuoteOdbcValue(*slot.value) + u";";
-    return out;
+  void AppendTo(SecretText16& out) const {
+    for (const Slot& slot : slots_) {
+      if (!slot.value) continue;
+      out.Append(slot.key);
+      out.Append(u'=');
+      AppendOdbcValue(out, *slot.value);
+      out.Append(u';');
+    }
   }
 
  private:
   struct Slot {
-    std::u16string key;
-    std::optional<std::u16string> value;  // none: the key writes nothing
+    View key;                    // a keyword of the table
+    std::optional<Piece> value;  // none: the key writes nothing
     int rank;
   };
-  std::vector<Slot> slots_;
-  std::unordered_map<std::u16string, std::size_t> index_;
+  Slot* Find(View key) {
+    for (Slot& slot : slots_)
+      if (slot.key == key) return &slot;
+    return nullptr;
+  }
+  WipingVector<Slot> slots_;
 };
 
 struct Mapping {
@@ -128,12 +144,11 @@ struct Mapping {
   std::optional<Provider> provider;
   std::optional<long> timeout;
   int timeoutRank = -1;
-  std::u16string password;
+  Piece password;
   int passwordRank = -1;
 };
 
-void MapPairs(const std::vector<Pair>& pairs, Mapping& m, bool inProviderString,
-              std::vector<std::u16string>& values) {
+void MapPairs(const Pairs& pairs, Mapping& m, bool inProviderString, Values& values) {
   for (const Pair& pair : pairs) {
     const Row* row = FindRow(pair.key);
     if (!row) UnknownKey();
@@ -150,19 +165,21 @@ void MapPairs(const std::vector<Pair>& pairs, Mapping& m, bool inProviderString,
       case Use::YesNo: m.keys.Set(k.odbc, YesNo(*row, pair.value), rank); break;
       case Use::Encryption: m.keys.Set(k.odbc, Encryption(*row, pair.value), rank); break;
       case Use::Integrated: {
-        const std::u16string v = Lower(TrimBlanks(pair.value));
+        const Piece v = Lower(TrimBlanks(pair.value));
         const bool yes = v == u"sspi" || TruthOf(pair.value) == Truth::True;
         if (!yes && TruthOf(pair.value) != Truth::False)
           Unusable("the value of \"" + Name(*row) + "\" is neither SSPI, true nor false");
-        m.keys.Set(k.odbc, yes ? std::optional<std::u16string>(u"Yes") : std::nullopt, rank);
+        m.keys.Set(k.odbc, yes ? std::optional<View>(u"Yes") : std::nullopt, rank);
         break;
       }
       case Use::LoginTimeout: {
-        const std::u16string digits = TrimBlanks(pair.value);
-        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string::npos)
+        const View digits = Trimmed(pair.value);
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != View::npos)
           Unusable("the value of \"" + Name(*row) + "\" is not a number of seconds");
         if (rank >= m.timeoutRank) {
-          m.timeout = std::stol(Utf16ToCp1254(digits));
+          long seconds = 0;
+          for (char16_t d : digits) seconds = seconds * 10 + (d - u'0');
+          m.timeout = seconds;
           m.timeoutRank = rank;
         }
         break;
@@ -185,29 +202,33 @@ void MapPairs(const std::vector<Pair>& pairs, Mapping& m, bool inProviderString,
   }
 }
 
-OdbcConnectPlan FromOleDb(const std::vector<Pair>& pairs, const InstalledDrivers& installed,
-                          std::vector<std::u16string>& values) {
+OdbcConnectPlan FromOleDb(const Pairs& pairs, const InstalledDrivers& installed, Values& values) {
   Mapping m;
   MapPairs(pairs, m, false, values);
+  // The ODBC reading saw a provider that the OLE DB reading finds inside a quoted value.
+  if (!m.provider) Unusable("no provider is named outside a quoted value");
   std::u16string driver = kSqlServerDriver;
   if (m.provider->newest && installed) driver = NewestSqlServerDriver(installed());
   // Driver 18 encrypts unless told otherwise; the older providers did not.
   if (DriverRank(driver) >= 1800 && !m.provider->encryptsByDefault && !m.keys.Has(u"Encrypt"))
     m.keys.Set(u"Encrypt", u"No", 0);
   OdbcConnectPlan plan;
-  plan.text = u"Driver={" + driver + u"};" + m.keys.Text();
+  plan.text.Append(u"Driver={");
+  plan.text.Append(driver);
+  plan.text.Append(u"};");
+  m.keys.AppendTo(plan.text);
   plan.loginTimeoutSeconds = m.timeout;
-  plan.password = m.password;
+  plan.password = SecretText16(m.password);
   return plan;
 }
 
 // The text reaches the driver whole or not at all: its length travels as a
 // 16-bit count, and a zero unit ends it for a driver that reads to the end.
-void CheckPassable(const std::u16string& text) {
+void CheckPassable(View text) {
   if (text.size() > kMaxOdbcConnectionUnits)
     Unusable("it is longer than the " + std::to_string(kMaxOdbcConnectionUnits) +
              " characters an ODBC driver can be given");
-  if (text.find(u'\0') != std::u16string::npos) Unusable("it holds a zero character");
+  if (text.find(u'\0') != View::npos) Unusable("it holds a zero character");
 }
 
 }  // namespace
@@ -226,38 +247,33 @@ std::u16string NewestSqlServerDriver(const std::vector<std::u16string>& installe
   return best;
 }
 
-std::u16string QuoteOdbcValue(const std::u16string& value) {
-  const bool needsBraces = value.find_first_of(u";}{=") != std::u16string::npos ||
-                           (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
-  if (!needsBraces) return value;
-  std::u16string out = u"{";
-  for (char16_t c : value) {
-    out += c;
-    if (c == u'}') out += u'}';
-  }
-  return out + u"}";
+std::u16string QuoteOdbcValue(std::u16string_view value) {
+  SecretText16 out;
+  AppendOdbcValue(out, value);
+  return out.Reveal();
 }
 
-OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const InstalledDrivers& installed) {
-  const std::u16string text = TrimBlanks(connectionText);
-  std::vector<std::u16string> values;
+OdbcConnectPlan ToOdbcConnectPlan(std::u16string_view connectionText, const InstalledDrivers& installed) {
+  const View text = Trimmed(connectionText);
+  Values values;
   try {
     if (text.empty()) throw DatabaseError("The connection text is empty");
     // Only the OLE DB form names a provider; the ODBC form goes as it stands.
     if (NamesProvider(text)) {
       OdbcConnectPlan plan = FromOleDb(ParseOleDb(text, values), installed, values);
-      CheckPassable(plan.text);
+      CheckPassable(plan.text.Get());
       plan.values = std::move(values);
       return plan;
     }
-    const std::vector<Pair> odbcPairs = ParseOdbc(text, values);
+    const Pairs odbcPairs = ParseOdbc(text, values);
     if (odbcPairs.empty()) Unusable("it holds no key=value pair");
     OdbcConnectPlan plan;
-    plan.text = connectionText;
-    CheckPassable(plan.text);
+    plan.text = SecretText16(connectionText);
+    CheckPassable(plan.text.Get());
     // The first value of a keyword is the one ODBC drivers use.
     for (const Pair& pair : odbcPairs)
-      if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.empty()) plan.password = pair.value;
+      if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.Empty())
+        plan.password = SecretText16(pair.value);
     plan.values = std::move(values);
     return plan;
   } catch (const DatabaseError& error) {

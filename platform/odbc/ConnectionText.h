@@ -6,16 +6,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
 
+// Each text of the plan may hold the password: none is left in memory.
 struct OdbcConnectPlan {
-  std::u16string text;                     // for SQLDriverConnectW
+  SecretText16 text;                        // for SQLDriverConnectW
   std::optional<long> loginTimeoutSeconds;  // the OLE DB "Connect Timeout"
-  std::u16string password;
+  SecretText16 password;
   // Every value the text holds, so that no error text repeats one.
-  std::vector<std::u16string> values;
+  std::vector<SecretText16> values;
 };
 
 // The names of the ODBC drivers installed; asked only for a provider that
@@ -28,7 +31,7 @@ inline constexpr std::size_t kMaxOdbcConnectionUnits = 32767;
 // Throws DatabaseError, naming at most a key of the keyword table but never
 // anything the text holds, when the text is empty or cannot be used (also
 // when the driver could not be given it whole: too long, or with a zero).
-OdbcConnectPlan ToOdbcConnectPlan(const std::u16string& connectionText, const InstalledDrivers& installed = {});
+OdbcConnectPlan ToOdbcConnectPlan(std::u16string_view connectionText, const InstalledDrivers& installed = {});
 
 // The newest Microsoft SQL Server ODBC driver among the installed ones
 // ("ODBC Driver 18 for SQL Server" before "SQL Server Native Client 11.0"),
@@ -41,7 +44,7 @@ std::u16string NewestSqlServerDriver(const std::vector<std::u16string>& installe
 Text MaskConnectionValues(const Text& message, const OdbcConnectPlan& plan);
 
 // An ODBC attribute value, in braces when it needs them ("}" doubled).
-std::u16string QuoteOdbcValue(const std::u16string& value);
+std::u16string QuoteOdbcValue(std::u16string_view value);
 
 // The driver of the SQLOLEDB provider, and the fallback for the newer ones.
 inline constexpr char16_t kSqlServerDriver[] = u"SQL Server";

@@ -1,5 +1,3 @@
-#include <unordered_map>
-
 #include "platform/Errors.h"
 #include "platform/odbc/ConnectionTextParts.h"
 
@@ -7,21 +5,16 @@ namespace connection_text {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::u16string TrimBlanks(std::u16string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::u16string(text.substr(begin, end - begin));
-}
+Piece TrimBlanks(View text) { return Piece(Trimmed(text)); }
 
 char16_t LowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-std::u16string Lower(std::u16string text) {
+Piece Lower(Piece text) {
   for (char16_t& c : text) c = LowerUnit(c);
   return text;
 }
 
-std::u16string_view Trimmed(std::u16string_view text) {
+View Trimmed(View text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && IsBlank(text[begin])) ++begin;
   while (end > begin && IsBlank(text[end - 1])) --end;
@@ -39,9 +32,8 @@ std::u16string_view Trimmed(std::u16string_view text) {
 // key=value pairs by the OLE DB rules, in one pass: a value may be quoted
 // with " or ' (the quote doubled inside), otherwise it runs to the next ';'
 // and is trimmed. Every value read is added to `values` at once.
-std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16string>& values) {
-  std::vector<Pair> pairs;
-  std::unordered_map<std::u16string, std::size_t> seen;
+Pairs ParseOleDb(View text, Values& values) {
+  Pairs pairs;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -49,9 +41,9 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
     while (k < n && text[k] != u'=' && text[k] != u';') ++k;
     if (k == n || text[k] == u';') {
       // A segment without '=' may be a piece of a password: kept for the mask.
-      std::u16string stray = TrimBlanks(text.substr(i, k - i));
+      const View stray = Trimmed(text.substr(i, k - i));
       if (!stray.empty()) {
-        values.push_back(std::move(stray));
+        values.emplace_back(stray);
         Unusable("a segment has no '='");
       }
       i = k + 1;
@@ -64,7 +56,7 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
       const char16_t quote = text[j++];
       for (;; ++j) {
         if (j >= n) {
-          values.push_back(std::move(pair.value));
+          values.emplace_back(pair.value);
           Unusable("a quoted value lacks its closing quote");
         }
         if (text[j] == quote) {
@@ -78,29 +70,32 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
         }
         pair.value += text[j];
       }
-      values.push_back(pair.value);
+      values.emplace_back(pair.value);
       while (j < n && IsBlank(text[j])) ++j;
       if (j < n && text[j] != u';') {
         std::size_t end = j;
         while (end < n && text[end] != u';') ++end;
-        values.push_back(TrimBlanks(text.substr(j, end - j)));
+        values.emplace_back(Trimmed(text.substr(j, end - j)));
         Unusable("text follows a quoted value");
       }
     } else {
       std::size_t end = j;
       while (end < n && text[end] != u';') ++end;
       pair.value = TrimBlanks(text.substr(j, end - j));
-      values.push_back(pair.value);
+      values.emplace_back(pair.value);
       j = end;
     }
     if (pair.key.empty()) Unusable("a value has no key");
     // Refused at once, so that a long broken text costs no more than its
     // first unknown key; the keys kept are then never more than the table's.
     if (!FindRow(pair.key)) UnknownKey();
-    // A later value of the same key replaces the earlier one.
-    const auto [at, added] = seen.try_emplace(pair.key, pairs.size());
-    if (added) pairs.push_back(std::move(pair));
-    else pairs[at->second].value = std::move(pair.value);
+    // A later value of the same key replaces the earlier one. Only keys of
+    // the table come this far, so the pairs are never more than its rows.
+    Pair* same = nullptr;
+    for (Pair& earlier : pairs)
+      if (earlier.key == pair.key) same = &earlier;
+    if (same) same->value = std::move(pair.value);
+    else pairs.push_back(std::move(pair));
     i = j + 1;
   }
   return pairs;
@@ -108,8 +103,8 @@ std::vector<Pair> ParseOleDb(std::u16string_view text, std::vector<std::u16strin
 
 // key=value pairs by the ODBC rules, in one pass: a value in braces may hold
 // ';' and a doubled '}'.
-std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string>& values) {
-  std::vector<Pair> pairs;
+Pairs ParseOdbc(View text, Values& values) {
+  Pairs pairs;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -140,8 +135,8 @@ std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string
     }
     std::size_t semi = j;
     while (semi < n && text[semi] != u';') ++semi;
-    if (!braced || pair.value.empty()) pair.value = std::u16string(text.substr(j, semi - j));
-    values.push_back(pair.value);
+    if (!braced || pair.value.empty()) pair.value = Piece(text.substr(j, semi - j));
+    values.emplace_back(pair.value);
     pairs.push_back(std::move(pair));
     i = semi + 1;
   }
@@ -150,7 +145,7 @@ std::vector<Pair> ParseOdbc(std::u16string_view text, std::vector<std::u16string
 
 // Whether the text names a provider by the ODBC rules (outside braces): a
 // pass that keeps nothing, so that the OLE DB form is read only once.
-bool NamesProvider(std::u16string_view text) {
+bool NamesProvider(View text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -179,16 +174,16 @@ bool NamesProvider(std::u16string_view text) {
 
 // The words of a text that failed to parse: every piece between ';', '=',
 // quotes and braces, but the known keys, which a message may name.
-std::vector<std::u16string_view> Words(std::u16string_view text) {
-  std::vector<std::u16string_view> words;
+std::vector<View> Words(View text) {
+  std::vector<View> words;
   std::size_t start = 0;
   bool inKey = true;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     const char16_t c = i < text.size() ? text[i] : u';';
     const bool split = c == u';' || c == u'=' || c == u'"' || c == u'\'' || c == u'{' || c == u'}';
     if (!split) continue;
-    const std::u16string_view word = Trimmed(text.substr(start, i - start));
-    if (word.size() >= 3 && !(inKey && c == u'=' && FindRow(Lower(std::u16string(word))))) words.push_back(word);
+    const View word = Trimmed(text.substr(start, i - start));
+    if (word.size() >= 3 && !(inKey && c == u'=' && FindRow(Lower(Piece(word))))) words.push_back(word);
     if (c == u';') inKey = true;
     else if (c == u'=') inKey = false;
     start = i + 1;

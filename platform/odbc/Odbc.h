@@ -3,8 +3,10 @@
 // odbc32 on Windows and unixODBC natively.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Secret.h"
 #include "platform/Database.h"
 #include "platform/MemoryProtection.h"
 
@@ -38,7 +40,7 @@ class OdbcConnection : public IDatabaseConnection {
   void Abandon();
 
  private:
-  void Connect(const std::u16string& connectionText);
+  void Connect(std::u16string_view connectionText);
 
   std::shared_ptr<Handles> handles_;
   SealedText kept_;
@@ -83,6 +85,6 @@ class OdbcStoredProc : public IStoredProc {
   std::vector<std::string> inputNames_;
   std::string name_;
   long timeoutSeconds_;
-  std::vector<std::optional<Text>> inputs_;  // Null until set
+  std::vector<std::optional<SecretText>> inputs_;  // Null until set
   std::shared_ptr<Run> run_;  // the open data set, if any
 };

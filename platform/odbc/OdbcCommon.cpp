@@ -7,6 +7,20 @@ std::basic_string<SQLWCHAR> ToSqlWide(const std::u16string& text) {
   return std::basic_string<SQLWCHAR>(text.begin(), text.end());
 }
 
+SqlWideSecret ToSqlWideSecret(std::u16string_view text) {
+  SqlWideSecret out;
+  out.Reserve(text.size());
+  for (char16_t unit : text) out.Append(static_cast<SQLWCHAR>(unit));
+  return out;
+}
+
+SqlWideSecret Cp1254ToSqlWideSecret(std::string_view text) {
+  SqlWideSecret out;
+  out.Reserve(text.size());
+  for (char byte : text) out.Append(static_cast<SQLWCHAR>(Cp1254Unit(byte)));
+  return out;
+}
+
 std::u16string FromSqlWide(const SQLWCHAR* text, std::size_t length) {
   return std::u16string(text, text + length);
 }

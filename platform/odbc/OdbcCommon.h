@@ -8,7 +8,9 @@
 #include <sqlext.h>
 
 #include <string>
+#include <string_view>
 
+#include "base/Secret.h"
 #include "platform/Errors.h"
 #include "platform/odbc/OdbcHandles.h"
 #include "platform/odbc/Odbc.h"
@@ -22,6 +24,13 @@ struct OdbcConnection::Handles {
 // UTF-16 text as the ODBC W calls take it (SQLWCHAR is 16 bits on both sides).
 std::basic_string<SQLWCHAR> ToSqlWide(const std::u16string& text);
 std::u16string FromSqlWide(const SQLWCHAR* text, std::size_t length);
+
+// The same for a secret (the connection text, a password), without a plain
+// copy on the way; the W calls take a pointer that is not const.
+using SqlWideSecret = BasicSecret<SQLWCHAR>;
+SqlWideSecret ToSqlWideSecret(std::u16string_view text);
+SqlWideSecret Cp1254ToSqlWideSecret(std::string_view text);
+inline SQLWCHAR* Writable(const SqlWideSecret& text) { return const_cast<SQLWCHAR*>(text.Data()); }
 
 // Every diagnostic record of the handle (SQLSTATE, native code, message),
 // joined into one DatabaseError. `what` names the failed step.

@@ -1,6 +1,5 @@
 #include <utility>
 
-#include "base/Wipe.h"
 #include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/OdbcCommon.h"
 
@@ -9,13 +8,6 @@ namespace {
 // ADO's own default for the login, so that a silent server cannot hold the
 // window for ever.
 constexpr long kDefaultLoginTimeoutSeconds = 15;
-
-void WipePlan(OdbcConnectPlan& plan) {
-  WipeText(plan.text);
-  WipeText(plan.password);
-  for (auto& value : plan.values) WipeText(value);
-  plan.values.clear();
-}
 
 // The connection goes before its environment.
 void FreeHandles(OdbcConnection::Handles& h) {
@@ -65,21 +57,15 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
 void OdbcConnection::Reopen() {
   if (kept_.Empty()) throw DatabaseError("The database connection was never opened");
   FreeHandles(*handles_);
-  std::u16string text = kept_.Reveal();
-  try {
-    Connect(text);
-  } catch (...) {
-    WipeText(text);
-    throw;
-  }
-  WipeText(text);
+  const SecretText16 text = kept_.Reveal();
+  Connect(text.Get());
   lost_ = false;
 }
 
-void OdbcConnection::Connect(const std::u16string& connectionText) {
+void OdbcConnection::Connect(std::u16string_view connectionText) {
   Handles& h = *handles_;
   OdbcConnectPlan plan;
-  std::basic_string<SQLWCHAR> wide;
+  SqlWideSecret wide;
   try {
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, h.env.Out()), SQL_HANDLE_ENV, SQL_NULL_HANDLE,
               "allocating the ODBC environment");
@@ -87,26 +73,21 @@ void OdbcConnection::Connect(const std::u16string& connectionText) {
               SQL_HANDLE_ENV, h.env.Get(), "choosing ODBC 3");
     // Fails with fixed words only, already masked against the text.
     plan = ToOdbcConnectPlan(connectionText, [&h] { return InstalledDriverNames(h.env.Get()); });
-    wide = ToSqlWide(plan.text);
+    wide = ToSqlWideSecret(plan.text.Get());
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env.Get(), h.dbc.Out()), SQL_HANDLE_ENV, h.env.Get(),
               "allocating the ODBC connection");
     const long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
     SQLSetConnectAttrW(h.dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
     SQLSMALLINT outLength = 0;
-    CheckOdbc(SQLDriverConnectW(h.dbc.Get(), nullptr, wide.data(), static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+    CheckOdbc(SQLDriverConnectW(h.dbc.Get(), nullptr, Writable(wide), static_cast<SQLSMALLINT>(wide.Size()), nullptr, 0,
                                 &outLength, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, h.dbc.Get(), "opening the database connection");
     h.connected = true;
   } catch (const DatabaseError& error) {
-    WipeText(wide);
     FreeHandles(h);
     // The driver's words may quote the server, the user or the password.
-    const DatabaseError clean(MaskConnectionValues(error.Message(), plan), error.SqlState(), error.NativeCode());
-    WipePlan(plan);
-    throw clean;
+    throw DatabaseError(MaskConnectionValues(error.Message(), plan), error.SqlState(), error.NativeCode());
   }
-  WipeText(wide);
-  WipePlan(plan);
 }
 
 void OdbcConnection::NoteFailure(const DatabaseError& error) {

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/Wipe.h"
 #include "platform/odbc/CallWorker.h"
 #include "platform/odbc/OdbcCommon.h"
 
@@ -58,16 +57,13 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const ch
 struct OdbcStoredProc::Run {
   Run(SQLHDBC dbc, std::size_t inputCount, const char* what)
       : statement(NewStatement(dbc, what)), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
-  // The widened password does not outlive the run.
-  ~Run() {
-    for (auto& input : inputs) WipeText(input);
-  }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   OdbcStatement statement;
-  // The bound inputs live as long as the statement runs.
-  std::vector<std::basic_string<SQLWCHAR>> inputs;
+  // The bound inputs live as long as the statement runs; the widened
+  // password does not outlive the run.
+  std::vector<SqlWideSecret> inputs;
   std::vector<SQLLEN> indicators;
   bool hasRow = false;
   std::vector<std::pair<std::string, std::optional<Text>>> row;
@@ -82,10 +78,7 @@ OdbcStoredProc::OdbcStoredProc(OdbcConnection& connection, Text procedureName, s
       timeoutSeconds_(timeoutSeconds),
       inputs_(inputNames_.size()) {}
 
-OdbcStoredProc::~OdbcStoredProc() {
-  for (auto& input : inputs_)
-    if (input) WipeText(*input);
-}
+OdbcStoredProc::~OdbcStoredProc() = default;
 
 void OdbcStoredProc::Fail(const std::string& message) const { throw DatabaseError(name_ + ": " + message); }
 
@@ -100,8 +93,7 @@ void OdbcStoredProc::Close() { run_.reset(); }
 void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
   for (std::size_t i = 0; i < inputNames_.size(); ++i) {
     if (SameName(name, inputNames_[i])) {
-      if (inputs_[i]) WipeText(*inputs_[i]);  // a password's earlier copy
-      inputs_[i] = value;
+      inputs_[i].emplace(value);  // a password's earlier copy wiped
       return;
     }
   }
@@ -129,12 +121,12 @@ void OdbcStoredProc::Execute() {
 
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (inputs_[i].has_value()) {
-      run.inputs[i] = ToSqlWide(Cp1254ToUtf16(*inputs_[i]));
-      run.indicators[i] = static_cast<SQLLEN>(run.inputs[i].size() * sizeof(SQLWCHAR));
+      run.inputs[i] = Cp1254ToSqlWideSecret(inputs_[i]->Get());
+      run.indicators[i] = static_cast<SQLLEN>(run.inputs[i].Size() * sizeof(SQLWCHAR));
     }
     CheckOdbc(SQLBindParameter(statement, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                               SQL_WVARCHAR, kParamSize, 0, run.inputs[i].data(),
-                               static_cast<SQLLEN>((run.inputs[i].size() + 1) * sizeof(SQLWCHAR)),
+                               SQL_WVARCHAR, kParamSize, 0, Writable(run.inputs[i]),
+                               static_cast<SQLLEN>((run.inputs[i].Size() + 1) * sizeof(SQLWCHAR)),
                                &run.indicators[i]),
               SQL_HANDLE_STMT, statement, what);
   }

@@ -92,9 +92,9 @@ const Row kRows[] = {
 
 }  // namespace
 
-const Row* FindRow(const std::u16string& key) {
-  static const std::unordered_map<std::u16string, const Row*> byName = [] {
-    std::unordered_map<std::u16string, const Row*> map;
+const Row* FindRow(View key) {
+  static const std::unordered_map<View, const Row*> byName = [] {
+    std::unordered_map<View, const Row*> map;
     for (const Row& row : kRows) map.emplace(row.keyword.name, &row);
     return map;
   }();

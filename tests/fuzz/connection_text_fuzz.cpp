@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text text = generated ? Generated(in) : in.ConsumeRemainingBytesAsString();
   try {
     const OdbcConnectPlan plan = ToOdbcConnectPlan(Cp1254ToUtf16(text));
-    FUZZ_REQUIRE(!plan.text.empty(), text);
+    FUZZ_REQUIRE(!plan.text.Empty(), text);
   } catch (const DatabaseError& error) {
     for (unsigned char c : error.Message()) FUZZ_REQUIRE(c >= 0x20 && c < 0x80, text);
   }

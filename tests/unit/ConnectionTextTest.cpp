@@ -117,7 +117,7 @@ TEST(ConnectionText, EveryOleDbKeywordIsMappedDroppedOrRefused) {
       continue;
     }
     const OdbcConnectPlan plan = ToOdbcConnectPlan(text);
-    EXPECT_EQ(plan.text, std::u16string(u"Driver={SQL Server};") + c.odbc);
+    EXPECT_EQ(plan.text.Reveal(), std::u16string(u"Driver={SQL Server};") + c.odbc);
     EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout);
   }
 }
@@ -174,7 +174,7 @@ TEST(ConnectionText, OleDbTextsAsServicesServeThem) {
   };
   for (const auto& c : cases) {
     const OdbcConnectPlan plan = ToOdbcConnectPlan(c.given);
-    EXPECT_EQ(plan.text, c.odbc) << Utf16ToCp1254(c.given);
+    EXPECT_EQ(plan.text.Reveal(), c.odbc) << Utf16ToCp1254(c.given);
     EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout) << Utf16ToCp1254(c.given);
   }
 }
@@ -207,11 +207,11 @@ TEST(ConnectionText, NewerProvidersTakeTheNewestSqlServerDriverInstalled) {
     int asked = 0;
     const OdbcConnectPlan plan = ToOdbcConnectPlan(std::u16string(u"Provider=") + c.provider + u";Data Source=db",
                                                    [&] { ++asked; return *c.installed; });
-    EXPECT_EQ(plan.text, c.odbc);
+    EXPECT_EQ(plan.text.Reveal(), c.odbc);
     EXPECT_LE(asked, 1);
   }
   EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLNCLI11;Data Source=db;Use Encryption for Data=True",
-                              [&] { return many; }).text,
+                              [&] { return many; }).text.Reveal(),
             u"Driver={ODBC Driver 18 for SQL Server};Server=db;Encrypt=Yes;");
 }
 
@@ -242,15 +242,15 @@ TEST(ConnectionText, OdbcFormGoesAsItStands) {
       // A provider inside a braced value does not make it the OLE DB form.
       u"Driver={SQL Server};Server=db01;PWD={x;Provider=SQLOLEDB.1}",
   };
-  for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectPlan(c).text, c);
+  for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectPlan(c).text.Reveal(), c);
 }
 
 TEST(ConnectionText, PasswordIsKnownInBothFormsSoErrorsCanLeaveItOut) {
-  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=a;Password=\"p;w\"").password, u"p;w");
-  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;PWD=loose;Password=prop;PWD=later").password, u"prop");
-  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;PWD={p;w}}x};UID=u").password, u"p;w}x");
-  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;pwd=plain").password, u"plain");
-  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a").password, u"");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;Data Source=a;Password=\"p;w\"").password.Reveal(), u"p;w");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Provider=SQLOLEDB.1;PWD=loose;Password=prop;PWD=later").password.Reveal(), u"prop");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;PWD={p;w}}x};UID=u").password.Reveal(), u"p;w}x");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a;pwd=plain").password.Reveal(), u"plain");
+  EXPECT_EQ(ToOdbcConnectPlan(u"Driver={X};Server=a").password.Reveal(), u"");
 }
 
 // Every value here holds "Hunter" so that a test can tell one repeated.
@@ -273,6 +273,8 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
       u"Provider=SQLOLEDB.1;Extended Properties=\"Provider=Hunter\"",
       u"Provider=SQLOLEDB.1;Extended Properties=\"Hunter=1\"",
       u"Provider=SQLOLEDB.1;=Hunter",
+      // The provider is named only inside a quoted value.
+      u"Data Source=\"Hunter;Provider=SQLOLEDB.1;Password=Hunter\"",
   };
   for (const char16_t* c : cases) {
     try {
@@ -325,7 +327,7 @@ TEST(ConnectionText, ATextTheDriverCannotReceiveWholeIsUnusable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.usable) {
-      EXPECT_LE(ToOdbcConnectPlan(c.text).text.size(), kMaxOdbcConnectionUnits);
+      EXPECT_LE(ToOdbcConnectPlan(c.text).text.Size(), kMaxOdbcConnectionUnits);
       continue;
     }
     try {

@@ -135,10 +135,10 @@ TEST(SealedText, HoldsNothingInTheClearAndWipesItself) {
   EXPECT_EQ(bytes.size() % memory.BlockSize(), 0u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("G\0i"), std::string::npos);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find('G'), std::string::npos);
-  EXPECT_EQ(sealed.Reveal(), text);
-  EXPECT_EQ(sealed.Reveal(), text) << "revealing leaves it sealed";
+  EXPECT_EQ(sealed.Reveal().Reveal(), text);
+  EXPECT_EQ(sealed.Reveal().Reveal(), text) << "revealing leaves it sealed";
   sealed.Keep(u"");
-  EXPECT_EQ(sealed.Reveal(), u"");
+  EXPECT_EQ(sealed.Reveal().Reveal(), u"");
   sealed.Clear();
   EXPECT_TRUE(sealed.Empty());
 }
