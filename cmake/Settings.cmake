@@ -24,14 +24,15 @@ function(_tovira_settings_tool out)
   # The machine's compiler, whatever toolchain this tree uses.
   set(host_env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS)
   if(NOT EXISTS "${dir}/CMakeCache.txt")
+    # Unoptimised: it runs for a moment, and compiles in a third of the time.
     execute_process(COMMAND ${host_env} "${CMAKE_COMMAND}" -S "${_TOVIRA_ROOT}/tools/settings" -B "${dir}"
-                            -DCMAKE_BUILD_TYPE=Release
+                            -DCMAKE_BUILD_TYPE=
                     RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "The settings tool (tools/settings) cannot be configured:\n${log}")
     endif()
   endif()
-  execute_process(COMMAND ${host_env} "${CMAKE_COMMAND}" --build "${dir}"
+  execute_process(COMMAND ${host_env} "${CMAKE_COMMAND}" --build "${dir}" --parallel
                   RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "The settings tool (tools/settings) cannot be built:\n${log}")
