@@ -3,10 +3,14 @@
 
 #include "app/Entry.h"
 #include "app/Wiring.h"
+#include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Basics.h"
 #include "shared/Product.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before anything loads a library by name: the system folder only, never
+  // the exe's own folder, which may be one that others can write to.
+  RestrictLibrarySearch();
   Win32Messages messages(kApplicationTitle);
   Win32SingleInstance lock(kSingleInstanceName);
   if (RefuseSecondCopy(lock, messages)) return 0;

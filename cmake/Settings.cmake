@@ -1,5 +1,6 @@
 # Reads the build's settings file (INI, section [Degerler]) and generates the
-# source that holds them and the exe's version resource, by the settings tool
+# source that holds them and the exe's version and logo resources, by the
+# settings tool
 # (tools/settings, built here with the machine's own compiler from the
 # product's code). The three addresses and the updater's access word are
 # written scrambled only. A settings file that cannot be used stops the
@@ -41,7 +42,7 @@ function(_tovira_settings_tool out)
 endfunction()
 
 # tovira_generate_settings(outFile [settingsFile]): settingsFile defaults to
-# TOVIRA_SETTINGS; Version.rc is written beside outFile.
+# TOVIRA_SETTINGS; Version.rc and Logo.rc are written beside outFile.
 function(tovira_generate_settings outFile)
   if(ARGC GREATER 1)
     set(TOVIRA_SETTINGS "${ARGV1}")
@@ -53,9 +54,9 @@ function(tovira_generate_settings outFile)
   _tovira_settings_tool(tool)
   get_filename_component(outDir "${outFile}" DIRECTORY)
   file(MAKE_DIRECTORY "${outDir}")
-  execute_process(COMMAND "${tool}" "${TOVIRA_SETTINGS}" "${outFile}" "${outDir}/Version.rc"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE warnings ERROR_VARIABLE reason)
-  string(REGEX MATCHALL "warning: [^\n]*" warnings "${warnings}")
+  execute_process(COMMAND "${tool}" "${TOVIRA_SETTINGS}" "${outFile}" "${outDir}/Version.rc" "${outDir}/Logo.rc"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE reason)
+  string(REGEX MATCHALL "warning: [^\n]*" warnings "${said}")
   foreach(warning IN LISTS warnings)
     string(REGEX REPLACE "^warning: " "" warning "${warning}")
     message(WARNING "Settings file ${TOVIRA_SETTINGS}: ${warning}")
@@ -64,4 +65,12 @@ function(tovira_generate_settings outFile)
     string(STRIP "${reason}" reason)
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${reason}")
   endif()
+  # The logo's bytes go into the exe: a change of the file builds again (the
+  # resource compiler's dependency scan does not see it).
+  string(REGEX MATCHALL "depends: [^\n]*" depends "${said}")
+  foreach(logo IN LISTS depends)
+    string(REGEX REPLACE "^depends: " "" logo "${logo}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${logo}")
+    set_property(SOURCE "${outDir}/Logo.rc" PROPERTY OBJECT_DEPENDS "${logo}")
+  endforeach()
 endfunction()

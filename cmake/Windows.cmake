@@ -10,8 +10,9 @@ set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
 
 # tovira_add_launcher(<target> <settings file> [FOLDER <dir>])
 # makes ToviraB2b.exe (in FOLDER, by default the tree's own folder) from the
-# program's layers and the settings of that file: its settings record and its
-# version resource are generated for it, everything else is shared.
+# program's layers and the settings of that file: its settings record, its
+# version resource and its logo resource (the firm's logo, or the firm code
+# for the mark drawn instead) are generated for it, everything else is shared.
 function(tovira_add_launcher name settings)
   cmake_parse_arguments(PARSE_ARGV 2 A "" "FOLDER" "")
   set(generated "${CMAKE_BINARY_DIR}/generated/${name}")
@@ -19,7 +20,7 @@ function(tovira_add_launcher name settings)
   add_library(${name}_settings STATIC "${generated}/Settings.cpp")
   target_link_libraries(${name}_settings PUBLIC tovira_shared)
   add_executable(${name} WIN32 $<TARGET_OBJECTS:tovira_entry> $<TARGET_OBJECTS:tovira_resources>
-                 "${generated}/Version.rc")
+                 "${generated}/Version.rc" "${generated}/Logo.rc")
   target_link_libraries(${name} PRIVATE tovira_app ${name}_settings)
   target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode
                       # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.

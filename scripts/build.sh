@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
 # Builds the native build (logic and unit tests), the Windows exe with the
 # given settings (default config/demo.ini) and the exe the Wine tests run.
-# Usage: scripts/build.sh [--sign CERT.pfx] [settings.ini]
+# Usage: scripts/build.sh [--sign CERT.pfx] [--msi [--updater ToviraB2bTm.exe]
+#                         [--per-machine]] [settings.ini]
 #   --sign signs build/win32/ToviraB2b.exe with Authenticode (the password in
 #   TOVIRA_SIGN_PASSWORD or TOVIRA_SIGN_PASSWORD_FILE, see scripts/ship-exe.sh);
 #   without it the exe stays unsigned. Either way ToviraB2b.exe.sha256 is
-#   written beside it. TOVIRA_JOBS caps the parallel jobs (default: every core).
+#   written beside it.
+#   --msi also writes the Windows Installer package beside the exe,
+#   ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and its
+#   .sha256, from the signed exe, signed in turn with the same certificate
+#   (packaging/make_msi.py). --updater puts the firm's ToviraB2bTm.exe into it.
+#   TOVIRA_JOBS caps the parallel jobs (default: every core).
 # TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
 # the test exe (the demo needs neither).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cert=""
-if [ "${1:-}" = "--sign" ]; then
-  [ -n "${2:-}" ] || { echo "build.sh: --sign needs a certificate file" >&2; exit 2; }
-  cert="$(realpath "$2")"
-  shift 2
+cert="" msi="" updater="" per_machine=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sign)
+      [ -n "${2:-}" ] || { echo "build.sh: --sign needs a certificate file" >&2; exit 2; }
+      cert="$(realpath "$2")"; shift 2 ;;
+    --msi) msi=1; shift ;;
+    --updater)
+      [ -f "${2:-}" ] || { echo "build.sh: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
+      updater="$(realpath "$2")"; shift 2 ;;
+    --per-machine) per_machine=1; shift ;;
+    -*) echo "build.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ -z "$msi" ] && { [ -n "$updater" ] || [ -n "$per_machine" ]; }; then
+  echo "build.sh: --updater and --per-machine go with --msi" >&2; exit 2
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
+# Each tree is named before its build, so that a reader of the progress
+# (the demo's, say) can tell them apart.
+echo "build.sh: build/native: the logic, its unit tests and the scramble tool"
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 # The settings tool that configure step built serves the other trees too.
 export TOVIRA_SETTINGS_TOOL="$root/build/native/settings-tool/make_settings"
@@ -27,16 +48,25 @@ cmake --build "$root/build/native" -j"$jobs"
 if [ "${TOVIRA_SKIP_SANITIZERS:-}" != 1 ]; then
   # The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
   # built by clang with the coverage libFuzzer needs, and the fuzz targets.
+  echo "build.sh: build/native-asan: the same under the sanitizers, and the fuzz targets"
   sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
   cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
   cmake --build "$root/build/native-asan" -j"$jobs"
 fi
+echo "build.sh: build/win32: the launcher, ToviraB2b.exe, with ${settings#"$root/"}"
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 "$root/scripts/ship-exe.sh" "$root/build/win32/ToviraB2b.exe" ${cert:+"$cert"}
+if [ -n "$msi" ]; then
+  # The package carries the exe as shipped (signed first), then is signed itself.
+  package="$(/usr/bin/python3 "$root/packaging/make_msi.py" --settings "$settings" \
+      --exe "$root/build/win32/ToviraB2b.exe" --icon "$root/ui/pictures/ToviraB2b.ico" \
+      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine})"
+  "$root/scripts/ship-exe.sh" "$package" ${cert:+"$cert"}
+fi
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   # The test exe's service port is part of its settings: one for each build
   # (or TOVIRA_TEST_PORT) and one for each copy that a parallel test worker
@@ -48,6 +78,7 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   workers="$(tovira_test_workers)"
   { read -r worker_settings; read -r https_worker_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
+  echo "build.sh: build/win32-test: the exe the tests run, and its copies"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
         -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the builds, the tests and the demo need.
 # Safe to run again: it does nothing when everything is in place.
+# --missing only prints the packages that are not installed, one a line.
 set -euo pipefail
 
 SUDO=""
@@ -14,7 +15,7 @@ packages=(
   unixodbc unixodbc-dev libodbc2:i386 odbc-postgresql odbc-postgresql:i386
   postgresql postgresql-client
   python3 python3-pil python3-pytest python3-pytest-xdist python3-pefile
-  openbox osslsigncode openssl
+  openbox osslsigncode openssl wixl msitools
   file procps libbenchmark-dev
 )
 
@@ -24,6 +25,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+if [ "${1:-}" = "--missing" ]; then
+  [ ${#missing[@]} -eq 0 ] || printf '%s\n' "${missing[@]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

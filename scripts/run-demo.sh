@@ -71,19 +71,34 @@ if [ -n "${TOVIRA_DEMO_PORT:-}" ]; then
   settings="$state/demo.ini"
 fi
 if [ "${TOVIRA_DEMO_NO_BUILD:-}" != 1 ]; then
-  say "installing what is missing (scripts/install-deps.sh)"
-  "$root/scripts/install-deps.sh"
+  # The package tool's own words go to a log; here only what is done.
+  sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+  missing="$("$root/scripts/install-deps.sh" --missing | wc -l)"
+  if [ "$missing" -gt 0 ]; then
+    say "installing $missing Debian packages (about 70 s on a fresh machine; apt's output in .run/demo/install.log)"
+    "$root/scripts/install-deps.sh" >>"$state/install.log" 2>&1 ||
+      { tail -20 "$state/install.log" >&2; die "installing the packages failed; the whole log is in .run/demo/install.log"; }
+  fi
   # The portal page wants a real browser on this machine.
   if ! command -v chromium >/dev/null && ! command -v firefox >/dev/null && ! command -v firefox-esr >/dev/null; then
-    say "installing Debian's chromium to show the portal page"
-    sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends chromium >/dev/null ||
+    say "installing Debian's chromium to show the portal page (about 350 MB; log in .run/demo/install.log)"
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends chromium \
+        >>"$state/install.log" 2>&1 ||
       say "chromium could not be installed; the portal page's text will be printed instead"
   fi
-  say "building the launcher with ${settings#"$root/"} (the first build takes about a minute)"
-  # The whole log goes to build.log; each finished part shows here.
+  # The whole log goes to build.log. Progress shows only when something is
+  # built, under the name of the tree being built; an up-to-date build says so
+  # in one line.
+  : >"$state/build.log"
+  [ -f "$win32/ToviraB2b.exe" ] || say "the first build takes about a minute; its progress follows"
   if ! TOVIRA_SKIP_TEST_EXE=1 TOVIRA_SKIP_SANITIZERS=1 "$root/scripts/build.sh" "$settings" 2>&1 | tee "$state/build.log" |
-      sed -un 's/^\[ *\([0-9]*\)%\] Built target \(.*\)/[demo]   \1% built: \2/p' >&2; then
+      awk -v settings="${settings#"$root/"}" '
+        /^build\.sh: / { tree = substr($0, 11); shown = 0; next }
+        /Building|Linking/ { if (!shown) { printf "[demo] building %s\n", tree; shown = 1; any = 1 }
+                             work = 1; next }
+        /Built target/ { if (work) { match($0, /[0-9]+%/); printf "[demo]   %s built: %s\n", substr($0, RSTART, RLENGTH), $NF }
+                         work = 0; fflush(); next }
+        END { if (!any) printf "[demo] the launcher is built and up to date (build/win32, with %s)\n", settings }' >&2; then
     tail -30 "$state/build.log" >&2; die "the build failed; the whole log is in .run/demo/build.log"
   fi
 fi
@@ -115,10 +130,27 @@ else
   xdpyinfo >/dev/null 2>&1 || die "Xvfb did not start (see $state/xvfb.log)"
   own_display="$DISPLAY"
   # A window manager, as a desk has: title bars, and message boxes that take
-  # the keyboard focus.
+  # the keyboard focus. openbox now and then ends at once on a display just
+  # made ("Failed to open the display"): it is tried three times, as the
+  # tests do, and the demo says so when it goes on without one.
+  managed=""
   if command -v openbox >/dev/null; then
-    start_group "$state/xvfb.log" openbox --sm-disable
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+    for attempt in 1 2 3; do
+      start_group "$state/xvfb.log" openbox --sm-disable
+      wm="${groups[-1]}"
+      for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { managed=1; break; }
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+      done
+      [ -n "$managed" ] && break
+      kill -TERM -- "-$wm" 2>/dev/null || true
+      say "the window manager (openbox) did not start (try $attempt of 3; see .run/demo/xvfb.log)"
+    done
+  fi
+  if [ -z "$managed" ]; then
+    say "warning: running without a window manager: the windows have no title bars, and a message box"
+    say "  does not take the keyboard focus (click it, or: DISPLAY=$DISPLAY xdotool key Return)"
   fi
 fi
 
@@ -140,7 +172,7 @@ start_group - "$python" "$root/demo/browser_bridge.py" --profile "$state/browser
 # 4. The Wine prefix with the browser stand-ins and the launcher.
 export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "creating the demo's Wine prefix (about 15 s, once)"
+  say "creating the demo's Wine prefix in .run/demo/prefix (about 15 s and 1.3 GB of disk, once)"
   wineboot -i >"$state/wine.log" 2>&1 || die "wineboot failed (see $state/wine.log)"
 fi
 wineserver -p >/dev/null 2>&1 || true

@@ -206,7 +206,13 @@ int main(int argc, char** argv) {
     // The launcher trims a reply before it unscrambles it: bytes of value 32
     // or less at either end of the scrambled form are lost on the way.
     const std::size_t kept = Trim(scrambled).size();
-    if (kept != scrambled.size()) {
+    if (!plain.empty() && plain.back() == '\n') {
+      // echo and here-documents end the text in a line end, which would be
+      // scrambled with it and arrive as part of the text.
+      std::cerr << "scramble: warning: the text ends in a line end (as echo and here-documents add one); "
+                   "it is scrambled with the rest and would be part of the text the launcher gets. "
+                   "Give the text without it, e.g. printf '%s' \"$text\" | scramble --key ...\n";
+    } else if (kept != scrambled.size()) {
       const std::string keys = KeysThatKeepWhole(plain);
       std::cerr << "scramble: warning: " << (scrambled.size() - kept)
                 << " byte(s) at the ends of the scrambled text are 32 or less; the launcher trims them "

@@ -84,6 +84,19 @@ class ScrambleTool(unittest.TestCase):
                 self.assertEqual(result.stdout, xor(text.encode("cp1254"), key))
                 self.assertEqual(b"warning" in result.stderr, warned, result.stderr)
 
+    def test_a_line_end_that_echo_adds_is_named_not_advised_away(self):
+        # With 0x03A5 a trailing line end scrambles into 0x09, which the
+        # launcher would trim; with 0x70A5 into 0x7A, which it would keep.
+        for stdin, key in [(b"Driver={x};Pwd=gizli\n", 0x03A5), (b"Driver={x};Pwd=gizli\r\n", 0x70A5)]:
+            with self.subTest(stdin=stdin, key=hex(key)):
+                result = run("-k", hex(key), stdin=stdin)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, xor(stdin, key))
+                self.assertIn(b"the text ends in a line end", result.stderr)
+                self.assertNotIn(b"high byte is", result.stderr)
+        result = run("-k", "0x03A5", stdin=b"Driver={x};Pwd=gizli")
+        self.assertEqual(result.stderr, b"")
+
     def test_advised_keys_are_accepted_by_the_build_and_keep_the_text_whole(self):
         for text, key in [("http://portal.test", 0x70A5), ("Driver={x}", 0x4000), ("https://p.test/ş", 0x7F00)]:
             with self.subTest(text=text, key=hex(key)):

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT kFirstActivation = WM_APP + 1;
+constexpr UINT kHandOnActivation = WM_APP + 2;
 
 template <class Window>
 Window* Attached(HWND hwnd, UINT message, LPARAM lParam) {
@@ -59,9 +60,18 @@ LRESULT CALLBACK TForm_anamen::ApplicationProc(HWND hwnd, UINT message, WPARAM w
   if (self) {
     switch (message) {
       case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-          HWND popup = GetLastActivePopup(hwnd);
-          if (popup && popup != hwnd && IsWindowVisible(popup)) SetActiveWindow(popup);
+        // Restored from the task bar, the application window counts as its
+        // own last active window and the form is shown again only after
+        // this: the activation is handed on once the restore is done.
+        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd, kHandOnActivation, 0, 0);
+        return 0;
+      case kHandOnActivation:
+        if (GetActiveWindow() == hwnd) {
+          // To the window the user was in: a box of the form's, else the form.
+          HWND to = GetLastActivePopup(hwnd);
+          if (to == hwnd || !to || !IsWindowVisible(to)) to = self->hwnd_;
+          if (to && !IsWindowEnabled(to)) to = GetLastActivePopup(to);
+          if (to && to != hwnd && IsWindowVisible(to)) SetActiveWindow(to);
         }
         return 0;
       case WM_CLOSE:  // the task bar button's Close
@@ -87,13 +97,17 @@ LRESULT CALLBACK TForm_anamen::GraphicProc(HWND hwnd, UINT message, WPARAM wPara
 // The radio buttons keep their accessible name as window text but draw no
 // caption: their own painting asks for the text from this thread and gets
 // nothing, while a reader in another process (InSendMessage) gets the name.
+// Their focus mark lies on their label picture, painted with the scene.
 LRESULT CALLBACK TForm_anamen::RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                         DWORD_PTR) {
+                                         DWORD_PTR self) {
   if ((message == WM_GETTEXT || message == WM_GETTEXTLENGTH) && !InSendMessage()) {
     if (message == WM_GETTEXT && wParam > 0) reinterpret_cast<wchar_t*>(lParam)[0] = L'\0';
     return 0;
   }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_UPDATEUISTATE)
+    reinterpret_cast<TForm_anamen*>(self)->RepaintFocusMark(hwnd);
+  return result;
 }
 
 LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -74,6 +74,8 @@ class TForm_anamen : public ILoginView {
   void RenderScene();
   void PaintFromScene(HWND window, HDC dc, const RECT& area);
   void PaintWaitingGraphics();
+  void PaintFocusMarks(HDC dc);
+  void RepaintFocusMark(HWND radio);
 
   // ---- Keyboard and focus (AnamenKeys.cpp)
   // Key preview: the window's handlers see each key before the control does.

@@ -58,6 +58,8 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, IApplication& application, IMessa
 TForm_anamen::~TForm_anamen() {
   if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   if (applicationWindow_) SetWindowLongPtrW(applicationWindow_, GWLP_USERDATA, 0);
+  for (HWND radio : {rb_chrome, rb_mozilla})
+    if (radio) RemoveWindowSubclass(radio, RadioProc, 1);
 }
 
 void TForm_anamen::Create(AnamenPresenter& presenter) {
@@ -182,8 +184,8 @@ void TForm_anamen::CreateControls() {
   rb_chrome = MakeControl(L"Button", L"Google Chrome", WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, kChrome,
                           IDC_RB_CHROME, nullptr);
   rb_mozilla = MakeControl(L"Button", L"Mozilla Firefox", BS_RADIOBUTTON, kMozilla, IDC_RB_MOZILLA, nullptr);
-  SetWindowSubclass(rb_chrome, RadioProc, 1, 0);
-  SetWindowSubclass(rb_mozilla, RadioProc, 1, 0);
+  SetWindowSubclass(rb_chrome, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(rb_mozilla, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   CheckBrowser(rb_chrome);
 
   // Later ones above earlier ones, whatever order the system links them in.
@@ -203,6 +205,10 @@ void TForm_anamen::CreateControls() {
                      .rb_chrome = rb_chrome,
                      .rb_mozilla = rb_mozilla});
   lastFocus_ = edit_kuladi;
+  // The window is driven by the keyboard from its first moment: the focus
+  // rectangle and the access keys show from the start, not only after a
+  // key has been pressed.
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
 void TForm_anamen::LoadPictures() {

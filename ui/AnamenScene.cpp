@@ -13,6 +13,8 @@ namespace {
 
 constexpr COLORREF kLabelColour = RGB(0x00, 0x80, 0xFF);
 
+using Region = UniqueHandle<NullEmptyTraits<HRGN, DeleteGdiObject>>;
+
 RECT RectOf(HWND child, HWND parent) {
   RECT r;
   GetWindowRect(child, &r);
@@ -108,46 +110,80 @@ void TForm_anamen::PaintFromScene(HWND window, HDC dc, const RECT& area) {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
   PaintScene(dc);
+  PaintFocusMarks(dc);
   RestoreDC(dc, saved);
+}
+
+// The radio buttons show no caption: their labels are the browser pictures,
+// so the focus rectangle a caption would get goes around the picture.
+void TForm_anamen::PaintFocusMarks(HDC dc) {
+  if (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return;
+  HWND focus = GetFocus();
+  for (const auto& [radio, label] : {std::pair{rb_chrome, Image2}, std::pair{rb_mozilla, Image3}}) {
+    if (radio != focus) continue;
+    RECT r = RectOf(label, hwnd_);
+    if (!RectVisible(dc, &r)) continue;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    DrawFocusRect(dc, &r);
+  }
+}
+
+// A radio button's focus moved, or the cues were shown: its label is painted again.
+void TForm_anamen::RepaintFocusMark(HWND radio) {
+  HWND label = radio == rb_chrome ? Image2 : radio == rb_mozilla ? Image3 : nullptr;
+  // Painted once the focus has settled: during WM_KILLFOCUS it has not yet.
+  if (label) InvalidateRect(label, nullptr, FALSE);
 }
 
 // The pictures and labels are parts of one scene: at the first showing those
 // waiting to be painted are drawn together through the form, each paint of
 // its own costing more than the drawing. The controls with windows of their
-// own paint themselves.
+// own paint themselves. Each picture is then marked painted only where this
+// drawing reached it; what is left waits for its own paint.
 void TForm_anamen::PaintWaitingGraphics() {
-  HRGN waiting = CreateRectRgn(0, 0, 0, 0);
-  HRGN part = CreateRectRgn(0, 0, 0, 0);
   HWND graphics[] = {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2};
-  bool any = false;
-  for (HWND graphic : graphics) {
-    if (GetUpdateRgn(graphic, part, FALSE) <= NULLREGION) continue;
-    POINT origin{0, 0};
-    MapWindowPoints(graphic, hwnd_, &origin, 1);
-    OffsetRgn(part, origin.x, origin.y);
-    CombineRgn(waiting, waiting, part, RGN_OR);
-    any = true;
-  }
-  DeleteObject(part);
-  if (!any) {
-    DeleteObject(waiting);
-    return;
+  Region waiting(CreateRectRgn(0, 0, 0, 0));
+  {
+    Region part(CreateRectRgn(0, 0, 0, 0));
+    for (HWND graphic : graphics) {
+      if (GetUpdateRgn(graphic, part.Get(), FALSE) <= NULLREGION) continue;
+      POINT origin{0, 0};
+      MapWindowPoints(graphic, hwnd_, &origin, 1);
+      OffsetRgn(part.Get(), origin.x, origin.y);
+      CombineRgn(waiting.Get(), waiting.Get(), part.Get(), RGN_OR);
+    }
   }
   for (HWND control : {edit_kuladi, edit_sifre, chb_hatirla, rb_chrome, rb_mozilla}) {
     const RECT r = RectOf(control, hwnd_);
-    HRGN own = CreateRectRgnIndirect(&r);
-    CombineRgn(waiting, waiting, own, RGN_DIFF);
-    DeleteObject(own);
+    Region own(CreateRectRgnIndirect(&r));
+    CombineRgn(waiting.Get(), waiting.Get(), own.Get(), RGN_DIFF);
   }
-  // The form's children do not clip this DC; the region goes to the system.
-  if (HDC dc = GetDCEx(hwnd_, waiting, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_INTERSECTRGN)) {
-    PaintScene(dc);
-    ReleaseDC(hwnd_, dc);
-  } else {
-    DeleteObject(waiting);
+  RECT box;
+  if (GetRgnBox(waiting.Get(), &box) == NULLREGION) return;
+  // The form's children do not clip this DC. GetDCEx takes its region in
+  // screen coordinates and owns it from a successful call on, so it gets a
+  // copy; the client-coordinate one stays for the marks below.
+  POINT screen{0, 0};
+  ClientToScreen(hwnd_, &screen);
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(clip, waiting.Get(), nullptr, RGN_COPY);
+  OffsetRgn(clip, screen.x, screen.y);
+  HDC dc = GetDCEx(hwnd_, clip, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_INTERSECTRGN);
+  if (!dc) {
+    DeleteObject(clip);
     return;
   }
-  for (HWND graphic : graphics) ValidateRect(graphic, nullptr);
+  PaintScene(dc);
+  PaintFocusMarks(dc);
+  ReleaseDC(hwnd_, dc);
+  for (HWND graphic : graphics) {
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd_, graphic, &origin, 1);
+    OffsetRgn(waiting.Get(), origin.x, origin.y);
+    ValidateRgn(graphic, waiting.Get());
+    OffsetRgn(waiting.Get(), -origin.x, -origin.y);
+  }
 }
 
 HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {

@@ -9,6 +9,7 @@ import subprocess
 import pytest
 
 from config_service import read_settings
+from signing_support import make_certificates, verify
 from wine_session import ROOT
 
 SETTINGS = read_settings()
@@ -61,12 +62,58 @@ def test_version_resource_names_the_product_the_build_and_the_firm():
     assert fixed.FileType == 1  # an application
 
 
+# Windows' known DLLs, loaded from the system folder whatever lies beside the
+# exe (those of both Windows 7 and 10, 32-bit): the only DLLs the exe may
+# import. Every other library it loads itself, from the system folder only.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "comdlg32.dll", "difxapi.dll", "gdi32.dll", "imagehlp.dll", "imm32.dll",
+    "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
+    "wldap32.dll", "ws2_32.dll",
+}
+
+
+@pytest.mark.parametrize("exe", [EXE, ROOT / "build/win32/ToviraB2b.exe"], ids=["test build", "shipped build"])
+def test_imports_only_known_dlls(exe):
+    pefile = pytest.importorskip("pefile")
+    if not exe.is_file():
+        pytest.skip(f"{exe} is not built")
+    pe = pefile.PE(str(exe))
+    imported = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
+    assert imported <= KNOWN_DLLS, f"imported from a DLL Windows looks for beside the exe: {imported - KNOWN_DLLS}"
+    # No delay-loaded import either: its loader would search the exe's folder too.
+    assert not getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", None)
+
+
 def resources(pe, pefile, kind):
     for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
         if entry.id == pefile.RESOURCE_TYPE[kind]:
             for item in entry.directory.entries:
                 lang = item.directory.entries[0]
                 yield item.id, pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
+
+
+def test_firm_code_for_the_drawn_mark_and_the_firms_logo_in_the_resources():
+    """The test build draws its own mark with the firm code; the HTTPS build
+    carries the firm's logo of its settings, byte for byte."""
+    import struct
+
+    pefile, pe = pe_file()
+    strings = dict(resources(pe, pefile, "RT_STRING"))
+    # String 300 is the first of block 300 // 16 + 1: a UTF-16 length, then the text.
+    block = strings[300 // 16 + 1]
+    skipped = 0
+    for _ in range(300 % 16):
+        skipped += 2 + 2 * struct.unpack_from("<H", block, skipped)[0]
+    length = struct.unpack_from("<H", block, skipped)[0]
+    assert block[skipped + 2:skipped + 2 + 2 * length].decode("utf-16-le") == SETTINGS["FirmCode"]
+    assert 301 not in dict(resources(pe, pefile, "RT_RCDATA"))
+
+    https = ROOT / "build/win32-test/https/ToviraB2b.exe"
+    if not https.is_file():
+        pytest.skip(f"{https} is not built")
+    logos = dict(resources(pefile.PE(str(https)), pefile, "RT_RCDATA"))
+    assert logos[301] == (ROOT / "tests/settings/logo.bmp").read_bytes()
 
 
 def test_application_icon_holds_every_size_a_desk_asks_for():
@@ -114,27 +161,7 @@ def certificates(tmp_path_factory):
     """A test root and a code-signing certificate it issued, in a PFX with a password."""
     if not shutil.which("osslsigncode") or not shutil.which("openssl"):
         pytest.skip("osslsigncode and openssl are not installed")
-    d = tmp_path_factory.mktemp("certs")
-
-    def ssl(*args):
-        result = run(["openssl", *args], cwd=d)
-        assert result.returncode == 0, result.stderr
-
-    for name in ("root", "other"):
-        ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.pem",
-            "-days", "2", "-subj", f"/CN=Tovira Test {name}", "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign")
-    ssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key", "-out", "signer.csr",
-        "-subj", "/CN=Tovira Test Signer")
-    (d / "ext").write_text("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                           "extendedKeyUsage=codeSigning\n")
-    ssl("x509", "-req", "-in", "signer.csr", "-CA", "root.pem", "-CAkey", "root.key", "-CAcreateserial",
-        "-out", "signer.pem", "-days", "2", "-extfile", "ext")
-    password = "Gizli-Söz 42"
-    ssl("pkcs12", "-export", "-out", "signer.pfx", "-inkey", "signer.key", "-in", "signer.pem",
-        "-certfile", "root.pem", "-passout", f"pass:{password}")
-    return {"dir": d, "pfx": d / "signer.pfx", "root": d / "root.pem", "other": d / "other.pem",
-            "password": password}
+    return make_certificates(tmp_path_factory.mktemp("certs"))
 
 
 @pytest.fixture
@@ -144,10 +171,6 @@ def exe_copy(tmp_path):
     target = tmp_path / "ToviraB2b.exe"
     shutil.copy(EXE, target)
     return target
-
-
-def verify(exe, root):
-    return run(["osslsigncode", "verify", "-in", str(exe), "-CAfile", str(root)])
 
 
 def checksum_holds(exe):
@@ -180,6 +203,19 @@ def test_password_from_a_file_and_a_wrong_password_refused_without_repeating_it(
                  env={**os.environ, "TOVIRA_SIGN_PASSWORD_FILE": str(good)})
     assert result.returncode == 0, result.stderr
     assert verify(exe_copy, certificates["root"]).returncode == 0
+    assert "certificate: CN=Tovira Test Signer,O=Brevanis; valid until " in result.stdout
+    signed = exe_copy.read_bytes()
+
+    # Signing again that fails (a wrong password, a password file not there)
+    # leaves the signed exe and its checksum as they were.
+    for env in ({"TOVIRA_SIGN_PASSWORD": "Yanlis-Soz-99"},
+                {"TOVIRA_SIGN_PASSWORD_FILE": str(certificates["dir"] / "no-such-file")}):
+        result = run([str(SHIP), str(exe_copy), str(certificates["pfx"])], env={**os.environ, **env})
+        assert result.returncode != 0
+        assert result.stderr.startswith("ship-exe: ")
+        assert exe_copy.read_bytes() == signed and checksum_holds(exe_copy)
+        assert not list(exe_copy.parent.glob(".ship-*"))
+    assert "password file named by TOVIRA_SIGN_PASSWORD_FILE cannot be read" in result.stderr
 
     fresh = exe_copy.with_name("fresh.exe")
     shutil.copy(EXE, fresh)

@@ -5,8 +5,8 @@ import shutil
 
 import pytest
 
-from config_service import read_settings
-from launcher import CAPTION, CONTROL_IDS
+from launcher import CONTROL_IDS
+from remember_support import FILLER, older_form
 from undeletable_support import WAYS, undeletable
 from wine_session import wait_until
 
@@ -16,23 +16,12 @@ FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 NO_PASSWORD = "Lütfen Öncelikle Şifreyi Belirtiniz"
-FILLER = "123456 - ABC"
 
 
 EDIT_KULADI = CONTROL_IDS["EDIT_KULADI"]
 EDIT_SIFRE = CONTROL_IDS["EDIT_SIFRE"]
 CHB_HATIRLA = CONTROL_IDS["CHB_HATIRLA"]
 RB_CHROME = CONTROL_IDS["RB_CHROME"]
-
-
-def scramble_key():
-    return int(read_settings()["ScrambleKey"], 0)
-
-
-def older_form(record: str) -> bytes:
-    """A record scrambled with the key's high byte, as the older form holds it."""
-    h = (scramble_key() >> 8) & 0xFF
-    return bytes(b ^ h for b in record.encode("cp1254"))
 
 
 def is_filler(text):

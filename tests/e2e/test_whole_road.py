@@ -38,9 +38,6 @@ class BackOffice:
     def __init__(self, pg):
         self.pg = pg
 
-    def psql(self, *args, sql=None):
-        return psql(self.pg, *args, sql=sql)
-
     def load(self):
         for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
             load_sql(self.pg, ROOT / "demo" / "sql" / name)
@@ -51,11 +48,11 @@ class BackOffice:
                 f"Database={self.pg['db']};Uid=b2b_giris;Pwd={CONNECTION_PASSWORD};")
 
     def owner_of(self, session_id):
-        return self.psql("-v", f"sid={session_id}",
+        return psql(self.pg, "-v", f"sid={session_id}",
                          sql="SELECT kul_adi FROM b2b_oturum WHERE oturum_id = :'sid';\n").strip()
 
     def session_count(self):
-        return int(self.psql("-c", "SELECT count(*) FROM b2b_oturum").strip())
+        return int(psql(self.pg, "-c", "SELECT count(*) FROM b2b_oturum").strip())
 
 
 @pytest.fixture(scope="module")

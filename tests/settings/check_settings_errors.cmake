@@ -61,6 +61,17 @@ set(cases
   "date stamp as the file version|^$|||FILEVERSION 2016,3,31,0"
   "dotted stamp as the file version|BuildStamp = 20160331|BuildStamp = 5.2|quiet:BuildStamp|FILEVERSION 5,2,0,0"
   "other stamp in the strings only|BuildStamp = 20160331|BuildStamp = v5-beta||FILEVERSION 0,0,0,0"
+  # The firm's logo (tests/settings/make_logo.py writes the files), or the
+  # firm code for the mark drawn instead of it.
+  "firm code for the drawn mark|FirmCode = Brevanis|FirmCode = Şğ||IDS_FIRM_CODE, L\"\\x015e\\x011f\""
+  "logo given|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = ${SOURCE_DIR}/tests/settings/logo.bmp||IDR_FIRM_LOGO RCDATA \"${SOURCE_DIR}/tests/settings/logo.bmp\""
+  "no logo by default|^$||quiet:LogoFile"
+  "logo empty|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile =|LogoFile: is empty"
+  "logo not there|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = nowhere.bmp|LogoFile: no file"
+  "logo not a bitmap|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = ${SOURCE_DIR}/ui/pictures/ToviraB2b.ico|ToviraB2b.ico is not a BMP file"
+  "logo without alpha|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = ${SOURCE_DIR}/tests/settings/logo-24bit.bmp|logo-24bit.bmp has 24 bits per pixel"
+  "logo of another size|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = ${SOURCE_DIR}/tests/settings/logo-small.bmp|logo-small.bmp is 12 x 8 pixels"
+  "logo cut short|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nLogoFile = ${SOURCE_DIR}/tests/settings/logo-cut.bmp|logo-cut.bmp is cut short"
   "shown in utf-8 when refused|SignInProcedure = dbo.sp_Giris|SignInProcedure = sp_Giriş|SignInProcedure: is not an identifier (letters, digits, underscore, optionally schema-qualified with dots): sp_Giriş"
 )
 
@@ -137,6 +148,8 @@ tovira_generate_settings(\"${dir}/out/Settings.cpp\")
     if(NOT generated STREQUAL "")
       file(READ "${dir}/out/Settings.cpp" source)
       file(READ "${dir}/out/Version.rc" resource)
+      string(APPEND source "${resource}")
+      file(READ "${dir}/out/Logo.rc" resource)
       string(APPEND source "${resource}")
       string(FIND "${source}" "${generated}" at)
       if(at EQUAL -1)

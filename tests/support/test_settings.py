@@ -3,7 +3,8 @@
 with the configuration service on a loopback port of its own:
 build/test-settings.ini and build/test-settings-<n>.ini (http://127.0.0.1),
 and for the HTTPS build build/test-settings-https.ini and
-build/test-settings-https-<n>.ini (https://localhost).
+build/test-settings-https-<n>.ini (https://localhost), which also give the
+firm's logo (tests/settings/logo.bmp).
 
 A port that an earlier build chose is kept while it is still free (so a
 rebuild relinks nothing); otherwise a free one is drawn. TOVIRA_TEST_PORT
@@ -20,6 +21,7 @@ import sys
 from pathlib import Path
 
 TEMPLATE_ADDRESS = "http://127.0.0.1:18099"
+LOGO = Path(__file__).resolve().parents[1] / "settings/logo.bmp"
 KINDS = {  # name part, address with {port}, the variable that fixes the first port
     "plain": ("", "http://127.0.0.1:{port}", "TOVIRA_TEST_PORT"),
     "https": ("-https", "https://localhost:{port}", "TOVIRA_TEST_HTTPS_PORT"),
@@ -66,6 +68,9 @@ def main():
                 if fixed and port != int(fixed):
                     sys.exit(f"{variable}={fixed}: the port is in use")
                 content = text.replace(TEMPLATE_ADDRESS, address.format(port=port))
+                if part == "-https":
+                    # The HTTPS build also shows a firm's own logo in place of the drawn mark.
+                    content += f"LogoFile = {LOGO}\n"
                 if not target.is_file() or target.read_text(encoding="cp1254") != content:
                     partial = target.with_name(target.name + ".new")
                     partial.write_text(content, encoding="cp1254")

@@ -1,6 +1,8 @@
 #include "tools/settings/SettingsFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "local/Scrambler.h"
@@ -318,6 +320,71 @@ std::string SettingsSource(const BuildSettings& s) {
          "const HttpTimeLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
          std::to_string(s.httpRequestSeconds * 1000) + "};\n"
          "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n";
+}
+
+namespace {
+
+std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> LogoPath(const BuildSettings& s, const std::string& settingsFile, SettingsError& error) {
+  const auto found = s.values.find("LogoFile");
+  if (found == s.values.end()) return std::string();
+  const auto fail = [&](std::string reason) {
+    error = SettingsError{"LogoFile", std::move(reason)};
+    return std::nullopt;
+  };
+  const std::string kind = "a 32-bit bitmap with alpha (BMP) of 183 x 125 pixels";
+  if (found->second.empty()) return fail("is empty; leave the key out for the drawn mark, or name " + kind);
+  namespace fs = std::filesystem;
+  const fs::path given = fs::u8path(Cp1254ToUtf8(found->second));
+  const fs::path folder = fs::absolute(fs::path(settingsFile)).parent_path();
+  const std::string path = (given.is_absolute() ? given : folder / given).lexically_normal().string();
+  std::error_code failed;
+  if (!fs::is_regular_file(path, failed)) return fail("no file " + path);
+  if (path.find_first_of("\\\"") != std::string::npos) return fail("the path may not hold \" or \\: " + path);
+
+  std::ifstream in(path, std::ios::binary);
+  std::string head(54, '\0');
+  in.read(head.data(), 54);
+  if (in.gcount() < 54 || head.compare(0, 2, "BM") != 0) return fail(path + " is not a BMP file; the logo is " + kind);
+  const std::uint32_t pixelsAt = LittleEndian(head, 10, 4), headerSize = LittleEndian(head, 14, 4);
+  const std::uint32_t width = LittleEndian(head, 18, 4), bits = LittleEndian(head, 28, 2);
+  const std::uint32_t compression = LittleEndian(head, 30, 4);
+  std::int64_t height = static_cast<std::int32_t>(LittleEndian(head, 22, 4));
+  if (height < 0) height = -height;  // top-down rows
+  if (headerSize < 40) return fail(path + " is an old OS/2 bitmap; the logo is " + kind);
+  if (bits != 32 || (compression != 0 && compression != 3)) {
+    return fail(path + " has " + std::to_string(bits) + " bits per pixel (compression " + std::to_string(compression) +
+                "); the logo is " + kind + ", uncompressed");
+  }
+  if (width != 183 || height != 125) {
+    return fail(path + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; the logo is " +
+                kind + ", drawn at its own size");
+  }
+  const std::uintmax_t size = fs::file_size(path, failed);
+  const std::uintmax_t needed = pixelsAt + 183u * 125u * 4u;
+  if (size < needed) {
+    return fail(path + " is cut short (" + std::to_string(size) + " bytes, its pixels need " + std::to_string(needed) +
+                ")");
+  }
+  return path;
+}
+
+std::string LogoResource(const BuildSettings& s, const std::string& logoPath) {
+  std::string rc = "// Generated from the build's settings file; do not edit.\n"
+                   "#include \"ui/PictureIds.h\"\n\n"
+                   "STRINGTABLE\n"
+                   "BEGIN\n"
+                   "  IDS_FIRM_CODE, " + WideLiteral(s["FirmCode"]) + "\n"
+                   "END\n";
+  if (!logoPath.empty()) rc += "\nIDR_FIRM_LOGO RCDATA \"" + logoPath + "\"\n";
+  return rc;
 }
 
 std::string VersionResource(const BuildSettings& s) {

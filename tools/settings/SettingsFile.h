@@ -2,7 +2,7 @@
 // The build's settings file (INI, section [Degerler]) read into the values
 // the launcher is built with, and the sources generated from them: the
 // settings record (the three addresses and the updater's access word
-// scrambled only) and the exe's version resource.
+// scrambled only), the exe's version resource and its logo resource.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -43,6 +43,17 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
 // are taken as they are; any other stamp gives 0,0,0,0.
 std::string VersionNumbers(const Text& stamp);
 
+// The firm's logo of the optional key LogoFile: a 32-bit bitmap with alpha
+// (BMP) of 183 x 125 pixels, as the window's place for it takes it; a path
+// that is not absolute is taken from the settings file's folder. Its
+// absolute path (UTF-8), or "" without the key (the window then draws a mark
+// with the firm code under it); nullopt when the file cannot be the logo.
+std::optional<std::string> LogoPath(const BuildSettings& settings, const std::string& settingsFile,
+                                    SettingsError& error);
+
 // The generated sources.
 std::string SettingsSource(const BuildSettings& settings);
 std::string VersionResource(const BuildSettings& settings);
+// The firm code for the drawn mark, and the logo's bytes when a path is given
+// (ui/PictureIds.h names both).
+std::string LogoResource(const BuildSettings& settings, const std::string& logoPath);

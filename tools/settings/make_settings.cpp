@@ -1,8 +1,10 @@
 // The configure step's settings tool: reads the build's settings file and
-// writes the settings record's source and the exe's version resource.
-//   make_settings <settings.ini> <Settings.cpp> <Version.rc>
+// writes the settings record's source and the exe's version and logo
+// resources.
+//   make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc>
 // A file that cannot be used: exit 1 and "<key>: <reason>" on standard
-// error. Warnings: one "warning: <key>: <what>" line each on standard output.
+// error. On standard output: one "warning: <key>: <what>" line for each
+// warning, and "depends: <path>" for the logo file, which the build reads.
 // An output file whose content would not change is left alone.
 #include <fstream>
 #include <iostream>
@@ -31,8 +33,8 @@ bool WriteIfDifferent(const char* path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: make_settings <settings.ini> <Settings.cpp> <Version.rc>\n";
+  if (argc != 5) {
+    std::cerr << "usage: make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc>\n";
     return 2;
   }
   std::string file;
@@ -46,8 +48,15 @@ int main(int argc, char** argv) {
     std::cerr << error.Message() << "\n";
     return 1;
   }
+  const std::optional<std::string> logo = LogoPath(*settings, argv[1], error);
+  if (!logo) {
+    std::cerr << error.Message() << "\n";
+    return 1;
+  }
   for (const std::string& warning : settings->warnings) std::cout << "warning: " << warning << "\n";
-  if (!WriteIfDifferent(argv[2], SettingsSource(*settings)) || !WriteIfDifferent(argv[3], VersionResource(*settings))) {
+  if (!logo->empty()) std::cout << "depends: " << *logo << "\n";
+  if (!WriteIfDifferent(argv[2], SettingsSource(*settings)) || !WriteIfDifferent(argv[3], VersionResource(*settings)) ||
+      !WriteIfDifferent(argv[4], LogoResource(*settings, *logo))) {
     std::cerr << "[Degerler]: the generated sources cannot be written\n";
     return 1;
   }

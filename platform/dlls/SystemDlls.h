@@ -1,0 +1,25 @@
+#pragma once
+// The launcher's way to the DLLs that are not among Windows' known DLLs:
+// from the system folder only (see SystemDlls.cpp).
+#include <windows.h>
+
+// Restricts the search of every later load by name to the system folder.
+// First thing at the entry, before anything loads a library.
+void RestrictLibrarySearch();
+
+// `name` (e.g. L"winhttp.dll") from the system folder, or null.
+HMODULE LoadFromSystemFolder(const wchar_t* name);
+// The function of a module; null with the loader's error as the last error.
+FARPROC ResolveSystemFunction(HMODULE module, const char* name);
+
+// Defines `name` with its declared signature, resolved at its first call
+// from the DLL that `dll()` gives. A DLL or function that cannot be found
+// makes the call fail as its own failures do (`failed`), with the loader's
+// code as the last error.
+#define TOVIRA_FORWARD(dll, result, name, params, args, failed)                                 \
+  extern "C" result WINAPI name params {                                                       \
+    static const auto real =                                                                   \
+        reinterpret_cast<decltype(&name)>(reinterpret_cast<void*>(ResolveSystemFunction(dll(), #name))); \
+    if (!real) return failed;                                                                  \
+    return real args;                                                                          \
+  }
