@@ -24,6 +24,7 @@ namespace {
 DWORD WINAPI RunCall(void* context) {
   auto* job = static_cast<CallWorker::Job*>(context);
   job->call();
+  job->call = nullptr;  // before the end is told, as in the other build
   std::shared_ptr<CallWorker::Job> last = std::move(job->self);
   SetEvent(job->done);
   return 0;
@@ -65,6 +66,10 @@ CallWorker::CallWorker(std::function<void()> call) : job_(std::make_shared<Job>(
   try {
     std::thread([job = job_] {
       job->call();
+      // What the call holds goes before its end is told, on this thread:
+      // once Wait says it ended, the caller is the only owner, and frees it
+      // on its own thread in its own order.
+      job->call = nullptr;
       std::lock_guard<std::mutex> lock(job->mutex);
       job->done = true;
       job->changed.notify_all();

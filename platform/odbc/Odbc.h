@@ -31,7 +31,8 @@ class OdbcConnection : public IDatabaseConnection {
 
   struct Handles;
   Handles& Native();
-  // The handles, shared with a call that runs on a worker.
+  // The handles, shared with each run of a procedure, which frees its
+  // statement before it lets go of them.
   std::shared_ptr<Handles> Shared() const { return handles_; }
 
   // A call on the connection that did not return is given up with it: the

@@ -38,7 +38,8 @@ std::vector<std::u16string> InstalledDriverNames(SQLHENV env) {
 OdbcConnection::OdbcConnection(IMemoryProtection& protection)
     : handles_(std::make_shared<Handles>()), kept_(protection) {}
 
-// A call given up may still hold the old handles: it frees them itself.
+// A data set still open, or a call given up, may hold the handles too: the
+// last of them frees them.
 OdbcConnection::~OdbcConnection() {
   if (handles_.use_count() == 1) FreeHandles(*handles_);
 }
@@ -56,7 +57,9 @@ void OdbcConnection::Open(const std::u16string& connectionText) {
 
 void OdbcConnection::Reopen() {
   if (kept_.Empty()) throw DatabaseError("The database connection was never opened");
-  FreeHandles(*handles_);
+  // New handles: a data set still open on the old ones keeps them until it
+  // is closed, its statement freed before them.
+  handles_ = std::make_shared<Handles>();
   const SecretText16 text = kept_.Reveal();
   Connect(text.Get());
   lost_ = false;

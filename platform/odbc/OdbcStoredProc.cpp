@@ -1,4 +1,5 @@
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,16 +56,22 @@ std::optional<Text> ReadColumn(SQLHSTMT statement, SQLUSMALLINT column, const ch
 }  // namespace
 
 struct OdbcStoredProc::Run {
-  Run(SQLHDBC dbc, std::size_t inputCount, const char* what)
-      : statement(NewStatement(dbc, what)), inputs(inputCount), indicators(inputCount, SQL_NULL_DATA) {}
+  Run(std::shared_ptr<OdbcConnection::Handles> on, std::size_t inputCount, const char* what)
+      : connection(std::move(on)),
+        inputs(inputCount),
+        indicators(inputCount, SQL_NULL_DATA),
+        statement(NewStatement(connection->dbc.Get(), what)) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  OdbcStatement statement;
-  // The bound inputs live as long as the statement runs; the widened
-  // password does not outlive the run.
+  // Freed in the opposite order: the statement before the bound inputs it
+  // points at, both before the connection they were made on, whichever
+  // thread lets go of the run last (a run given up ends on its worker).
+  std::shared_ptr<OdbcConnection::Handles> connection;
+  // The widened password does not outlive the run.
   std::vector<SqlWideSecret> inputs;
   std::vector<SQLLEN> indicators;
+  OdbcStatement statement;
   bool hasRow = false;
   std::vector<std::pair<std::string, std::optional<Text>>> row;
 };
@@ -110,12 +117,12 @@ void OdbcStoredProc::Open() {
 }
 
 void OdbcStoredProc::Execute() {
-  OdbcConnection::Handles& handles = connection_.Native();
-  if (!handles.connected) Fail("the database connection is not open");
+  std::shared_ptr<OdbcConnection::Handles> handles = connection_.Shared();
+  if (!handles->connected) Fail("the database connection is not open");
   // A data set left open by a failed run is replaced by the new run.
   run_.reset();
   const char* what = name_.c_str();
-  run_ = std::make_shared<Run>(handles.dbc.Get(), inputs_.size(), what);
+  run_ = std::make_shared<Run>(std::move(handles), inputs_.size(), what);
   Run& run = *run_;
   const SQLHSTMT statement = run.statement.Get();
 
@@ -145,9 +152,8 @@ void OdbcStoredProc::Execute() {
 // the run goes to a worker that this thread waits for only until the limit.
 void OdbcStoredProc::RunWithinLimit() {
   auto run = run_;
-  auto handles = connection_.Shared();
   auto failure = std::make_shared<std::exception_ptr>();
-  CallWorker call([run, handles, failure, name = name_, text = CallText(procedureName_, inputs_.size())] {
+  CallWorker call([run, failure, name = name_, text = CallText(procedureName_, inputs_.size())] {
     try {
       Perform(*run, name, text);
     } catch (...) {

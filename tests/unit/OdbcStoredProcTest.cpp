@@ -230,7 +230,8 @@ TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {
 // The backend stops answering in the middle of a run (SIGSTOP): the driver's
 // limit is the server's, which never comes. The run fails at its limit and
 // a moment after, its connection is given up, and a reopen signs in again
-// while the old backend is still stopped.
+// while the old backend is still stopped. When the backend goes on, the
+// call given up ends and closes its connection itself.
 TEST_F(OdbcStoredProcTest, AStoppedBackendFailsTheRunAtItsLimitAndGivesUpItsConnection) {
   OdbcStoredProc proc = SignInProc(".sp_B2bGiris", 1);
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
@@ -255,6 +256,12 @@ TEST_F(OdbcStoredProcTest, AStoppedBackendFailsTheRunAtItsLimitAndGivesUpItsConn
   proc.Close();
   connection_.Reopen();
   EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
+  proc.Close();
+
+  kill(backend, SIGCONT);
+  const std::string stillThere = "SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(backend);
+  for (int i = 0; i < 1000 && Scalar(connection_.Native().dbc.Get(), stillThere) != "0"; ++i) usleep(10 * 1000);
+  EXPECT_EQ(Scalar(connection_.Native().dbc.Get(), stillThere), "0") << "the old session never ended";
 }
 
 // The server ends the launcher's session (as a restart does): the run fails,
