@@ -2,7 +2,7 @@
 
 #include "backoffice/SignIn.h"
 #include "local/Scrambler.h"
-#include "login/AnamenLogic.h"
+#include "login/AnamenPresenter.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Files.h"
@@ -29,11 +29,10 @@ int RunLauncher(HINSTANCE instance, IMessages& messages) {
                               "proc_kontrol", DatabaseLimits.SignInTimeoutSeconds);
 
   TForm_anamen Form_anamen(instance, application, messages);
-  LauncherContext context{Degerler, LauncherState, Form_anamen,   messages,      application,
-                          clock,    ProcessRandom(), files,       protection,    wbcek,
-                          baglanti_data, proc_kontrol, shell};
-  TAnamenLogic logic(context);
-  if (!RunGuarded(messages, [&] { Form_anamen.Create(logic); })) return 1;
+  LauncherContext context{Degerler, LauncherState, application,  clock,        ProcessRandom(), files,
+                          protection, wbcek,      baglanti_data, proc_kontrol, shell};
+  AnamenPresenter presenter(context, Form_anamen, messages);
+  if (!RunGuarded(messages, [&] { Form_anamen.Create(presenter); })) return 1;
   Form_anamen.Run();
   return 0;
 }

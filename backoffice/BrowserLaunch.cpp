@@ -1,11 +1,8 @@
 #include "backoffice/BrowserLaunch.h"
 
 #include "local/Scrambler.h"
-#include "platform/Application.h"
 #include "platform/Files.h"
-#include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "shared/LoginView.h"
 
 namespace {
 
@@ -20,7 +17,7 @@ const char* const kFirefoxCandidates[] = {
 
 }  // namespace
 
-void btn_surucubulClick(LauncherContext& ctx) {
+void FindSystemDrive(LauncherContext& ctx) {
   const Text folder = ctx.shell.SystemDirectory();
   ctx.state.SystemDrive = folder.substr(0, 1);
 }
@@ -73,35 +70,21 @@ std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
   return std::nullopt;
 }
 
-void LaunchBrowser(LauncherContext& ctx) {
+LaunchOutcome PrepareBrowserLaunch(LauncherContext& ctx, std::optional<Browser> choice) {
   const Text address =
       PortalAddress(ScrambleText(ctx.state.WebBase, ctx.settings.ScrambleKey), ctx.settings.SessionPage,
                     ctx.state.SignInValue);
+  // Rebuilt at every launch, before the choice is looked at.
   ctx.state.LaunchArgs = BuildLaunchArgs(Browser::Chrome, address);
-
-  Browser browser;
-  if (ctx.view.ChromeChecked()) {
-    browser = Browser::Chrome;
-  } else if (ctx.view.MozillaChecked()) {
-    browser = Browser::Firefox;
-    ctx.state.LaunchArgs = BuildLaunchArgs(Browser::Firefox, address);
-  } else {
-    return;
-  }
+  if (!choice) return {LaunchOutcome::Kind::NoChoice};
+  if (*choice == Browser::Firefox) ctx.state.LaunchArgs = BuildLaunchArgs(Browser::Firefox, address);
 
   const auto exists = [&ctx](const Text& path) { return ctx.files.FileExists(path); };
-  const std::optional<Text> path = ChooseBrowserPath(browser, ctx.state.SystemDrive, exists);
-  if (!path) {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Mozilla Firefox Tarayıcısına Ulaşılamadı.!"));
-    return;
-  }
+  const std::optional<Text> path = ChooseBrowserPath(*choice, ctx.state.SystemDrive, exists);
+  if (!path) return {LaunchOutcome::Kind::FirefoxNotFound};
   ctx.state.BrowserPath = *path;
   // A cut address would open the wrong page and end the program as if the
   // sign-in had gone through: the window stays for another try instead.
-  if (!HandsOverWhole(ctx.state.BrowserPath, ctx.state.LaunchArgs)) {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!"));
-    return;
-  }
-  ctx.shell.Open(ctx.view.Handle(), ctx.state.BrowserPath, ctx.state.LaunchArgs);
-  ctx.app.Terminate();
+  if (!HandsOverWhole(ctx.state.BrowserPath, ctx.state.LaunchArgs)) return {LaunchOutcome::Kind::NotHandedOver};
+  return {LaunchOutcome::Kind::Start};
 }

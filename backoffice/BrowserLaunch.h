@@ -5,13 +5,23 @@
 #include "shared/Context.h"
 
 // Sets SystemDrive from the Windows system folder.
-void btn_surucubulClick(LauncherContext& ctx);
-
-// Starts the chosen browser on the portal's session page and ends the
-// program, or reports a missing Firefox and returns.
-void LaunchBrowser(LauncherContext& ctx);
+void FindSystemDrive(LauncherContext& ctx);
 
 enum class Browser { Chrome, Firefox };
+
+struct LaunchOutcome {
+  enum class Kind {
+    Start,             // hand BrowserPath and LaunchArgs to the shell, then end
+    FirefoxNotFound,   // neither Firefox candidate exists
+    NotHandedOver,     // the command line would not carry the address whole
+    NoChoice,          // neither browser is checked: nothing happens
+  };
+  Kind kind = Kind::NoChoice;
+};
+
+// Builds LaunchArgs for the portal's session page and, for the chosen browser
+// (nullopt: none is checked), BrowserPath. Starts nothing itself.
+LaunchOutcome PrepareBrowserLaunch(LauncherContext& ctx, std::optional<Browser> choice);
 
 // Plain web base + "/Services/" + page + "?Session=" + session, nothing encoded.
 Text PortalAddress(const Text& plainWebBase, const Text& sessionPage, const Text& session);

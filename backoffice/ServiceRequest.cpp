@@ -2,8 +2,6 @@
 
 #include "local/Scrambler.h"
 #include "platform/Http.h"
-#include "platform/Messages.h"
-#include "shared/LoginView.h"
 
 Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key) {
   return ScrambleText(storedUrl + DecimalText(requestNumber), key);
@@ -11,10 +9,5 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
 
 Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
   const Text address = ServiceAddress(storedUrl, requestNumber, ctx.settings.ScrambleKey);
-  BusyCursor busy(ctx.view);
   return Trim(ctx.wbcek.Get(address).Get());
-}
-
-void BackOfficeWarning(LauncherContext& ctx, const Text& message) {
-  ctx.messages.CaptionedBox(message, "Dikkat...!!!");
 }

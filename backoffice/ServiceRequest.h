@@ -1,6 +1,6 @@
 #pragma once
 // What the update check and the handshake share: the request address and one
-// request to the configuration web service with the wait cursor shown.
+// request to the configuration web service.
 #include <cstdint>
 
 #include "shared/Context.h"
@@ -13,6 +13,3 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
 // One GET of that address; the answer's body, trimmed, still as received.
 // Throws whatever the client throws.
 Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber);
-
-// The back-office warning box: the caption "Dikkat...!!!" and the warning icon.
-void BackOfficeWarning(LauncherContext& ctx, const Text& message);

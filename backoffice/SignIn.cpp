@@ -1,13 +1,7 @@
 #include "backoffice/SignIn.h"
 
-#include "backoffice/BrowserLaunch.h"
-#include "backoffice/ServiceRequest.h"
 #include "base/Wipe.h"
-#include "local/RememberedSignIn.h"
-#include "platform/Application.h"
 #include "platform/Database.h"
-#include "platform/Messages.h"
-#include "shared/LoginView.h"
 
 namespace {
 
@@ -16,11 +10,10 @@ constexpr std::size_t kReplyCut = 255;
 // Runs the sign-in procedure and forms the reply. Failures pass to the caller;
 // the data set they leave open is closed by the next run.
 Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
-  BusyCursor busy(ctx.view);
   ctx.proc_kontrol.Close();
   // After a lost connection the next try connects again first (the data set
-  // on the old connection closed before); a failure of that goes to the
-  // general error display like any other here.
+  // on the old connection closed before); a failure of that is a failure of
+  // the sign-in like any other here.
   if (ctx.baglanti_data.IsLost()) ctx.baglanti_data.Reopen();
   ctx.proc_kontrol.SetParam(kUserNameInput, user);
   ctx.proc_kontrol.SetParam(kPasswordInput, password);
@@ -44,34 +37,19 @@ void SplitSignInReply(Text& reply, Text& status, Text& value) {
   }
 }
 
-void btn_girisClick(LauncherContext& ctx) {
-  const Text user = ctx.view.UserName();
-  if (user.empty()) {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Kullanıcı Adını Belirtiniz"));
-    return;
-  }
-  Text password = ctx.view.Password();
-  TextWiper wipePassword(password);
-  if (password.empty()) {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Lütfen Öncelikle Şifreyi Belirtiniz"));
-    return;
-  }
-  if (ctx.state.DbReady == kNo) {
-    BackOfficeWarning(ctx, Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası."));
-    ctx.app.Terminate();
-    return;
-  }
-
-  Text trimmedPassword = Trim(password);
+std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
+  // The procedure's parameter takes a plain text: this one copy is wiped.
+  Text trimmedPassword = Trim(password.Get());
   TextWiper wipeTrimmed(trimmedPassword);
-  ctx.state.SignInReply = AskBackOffice(ctx, Trim(user), trimmedPassword);
+  const Text trimmedUser = Trim(userName);
+  return FailureOf([&] { ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword); });
+}
 
-  // The remembered sign-in follows the credentials just used, whatever the answer.
-  chb_hatirlaClick(ctx);
-
-  SplitSignInReply(ctx.state.SignInReply, ctx.state.SignInStatus, ctx.state.SignInValue);
-  if (ctx.state.SignInStatus == "ERROR") {
-    ctx.messages.ShowMessage(Cp1254FromUtf8(u8"Girişte Hata Oluştu : ") + ctx.state.SignInValue);
-  }
-  if (ctx.state.SignInStatus == "OK") LaunchBrowser(ctx);
+SignInOutcome ReadSignInReply(TLauncherState& state) {
+  SplitSignInReply(state.SignInReply, state.SignInStatus, state.SignInValue);
+  SignInOutcome outcome;
+  if (state.SignInStatus == "ERROR") outcome.kind = SignInOutcome::Kind::Refused;
+  else if (state.SignInStatus == "OK") outcome.kind = SignInOutcome::Kind::Accepted;
+  if (outcome.kind != SignInOutcome::Kind::Other) outcome.value = state.SignInValue;
+  return outcome;
 }

@@ -1,12 +1,30 @@
 #pragma once
+#include <optional>
+
+#include "base/Secret.h"
 #include "shared/Context.h"
+#include "shared/Outcome.h"
 
 // The sign-in procedure's inputs, in the order of its parameters.
 inline constexpr char kUserNameInput[] = "@KulAdi";
 inline constexpr char kPasswordInput[] = "@Sifre";
 
-// The sign-in button's click handler.
-void btn_girisClick(LauncherContext& ctx);
+// Runs the sign-in procedure with the user name and the password, both
+// trimmed here, and leaves its answer in SignInReply. A failure of the
+// database (the connection lost and not regained, the procedure missing or
+// failing, no field "Sonuc") is handed back with its own text.
+std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
+
+// What the split reply says.
+struct SignInOutcome {
+  enum class Kind { Accepted, Refused, Other };
+  Kind kind = Kind::Other;
+  Text value;  // Accepted: the session id; Refused: the back office's reason
+};
+
+// Splits SignInReply into SignInStatus and SignInValue and reads the status:
+// "OK" accepted, "ERROR" refused, anything else neither.
+SignInOutcome ReadSignInReply(TLauncherState& state);
 
 // Splits the sign-in reply at its "|"s: the first field is the status, the
 // second the value, later fields are dropped. After each "|" only the next 255

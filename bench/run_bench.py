@@ -29,7 +29,8 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests/e2e"))
 
 from config_service import ConfigService, Reply, read_settings  # noqa: E402
-from harness import CAPTION, LAUNCHER_DIR, Launcher, WineSession, _place, wait_until  # noqa: E402
+from launcher import CAPTION, Launcher  # noqa: E402
+from wine_session import LAUNCHER_DIR, place_file, wait_until, WineSession  # noqa: E402
 
 CHROME = r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe"
 EDIT_KULADI, RB_CHROME = 108, 111
@@ -138,7 +139,7 @@ class Bench:
         folder = session.host_path(LAUNCHER_DIR)
         shutil_rm(session.host_path(r"C:\ToviraB2B"))
         folder.mkdir(parents=True, exist_ok=True)
-        _place(self.programs[program], folder / "ToviraB2b.exe")
+        place_file(self.programs[program], folder / "ToviraB2b.exe")
         record = Path(str(self.chrome) + ".json")
         record.unlink(missing_ok=True)
         service.reset()

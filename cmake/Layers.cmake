@@ -3,20 +3,21 @@
 # include check of the tests reads it back from the build tree.
 #
 #   tovira_layer(<name> DIR <folder> [USES <layer>...] [WINDOWS]
-#                [SOURCES <file>...] [LIBRARIES <library>...]
-#                [SYSTEM <header>...])
+#                [SOURCES <file>...] [WINDOWS_SOURCES <file>...]
+#                [LIBRARIES <library>...] [SYSTEM <header>...])
 #
 # makes the target tovira_<name> from the listed sources (an interface
 # target when there are none) and links it to the layers it uses. SYSTEM
 # names the system headers beyond the C++ standard library that the layer's
 # own files may include (not handed on to the layers that use it). WINDOWS
 # layers are made only with the Windows toolchain; a layer that uses one
-# elsewhere simply does without it.
+# elsewhere simply does without it. WINDOWS_SOURCES join the layer's sources
+# only with the Windows toolchain.
 
 set_property(GLOBAL PROPERTY TOVIRA_LAYERS "")
 
 function(tovira_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 L "WINDOWS" "DIR" "USES;SOURCES;LIBRARIES;SYSTEM")
+  cmake_parse_arguments(PARSE_ARGV 1 L "WINDOWS" "DIR" "USES;SOURCES;WINDOWS_SOURCES;LIBRARIES;SYSTEM")
   if(NOT L_DIR)
     message(FATAL_ERROR "layer ${name}: DIR is missing")
   endif()
@@ -33,6 +34,9 @@ function(tovira_layer name)
 
   if(L_WINDOWS AND NOT WIN32)
     return()
+  endif()
+  if(WIN32)
+    list(APPEND L_SOURCES ${L_WINDOWS_SOURCES})
   endif()
   set(target tovira_${name})
   if(L_SOURCES)

@@ -1,36 +1,45 @@
-# The product: ToviraB2b.exe, a static 32-bit GUI program, and the test
-# programs that run beside it under Wine.
-# The wiring is a library of its own, so that a test program can run it too;
-# each program links it with the settings it is built for.
-add_library(tovira_wiring STATIC app/Wiring_win.cpp)
-target_link_libraries(tovira_wiring PUBLIC tovira_app tovira_ui tovira_login tovira_win32 tovira_odbc)
-target_compile_options(tovira_wiring PRIVATE -Wall -Wextra)
+# The product, ToviraB2b.exe, a static 32-bit GUI program, the copies the
+# tests run, and the test programs that run beside them under Wine.
 
-add_executable(ToviraB2b WIN32 app/Main_win.cpp ui/Anamen.rc
-  "${CMAKE_BINARY_DIR}/generated/Version.rc"   # from the settings: version, firm code
-  "${CMAKE_BINARY_DIR}/generated/Logo.rc")     # and the firm's logo
-target_link_libraries(ToviraB2b PRIVATE tovira_wiring tovira_settings)
+# The launcher's resources but the version: the manifest, the icon, the pictures.
+add_library(tovira_resources OBJECT ui/Anamen.rc)
+target_include_directories(tovira_resources PRIVATE "${PROJECT_SOURCE_DIR}")
 # The resource compiler's dependency scan sees #includes only.
 set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/ui/Anamen.manifest")
-target_link_options(ToviraB2b PRIVATE -static -static-libgcc -static-libstdc++ -municode)
-# Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
-target_link_options(ToviraB2b PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
-target_compile_options(ToviraB2b PRIVATE -Wall -Wextra)
 
-# The tests' HTTPS build: the same program and wiring with the second
-# settings file.
-if(TARGET tovira_settings_https)
-  add_executable(ToviraB2bHttps WIN32 app/Main_win.cpp ui/Anamen.rc "${CMAKE_BINARY_DIR}/generated/https/Version.rc"
-                 "${CMAKE_BINARY_DIR}/generated/https/Logo.rc")
-  target_link_libraries(ToviraB2bHttps PRIVATE tovira_wiring tovira_settings_https)
-  target_link_options(ToviraB2bHttps PRIVATE -static -static-libgcc -static-libstdc++ -municode
+# tovira_add_launcher(<target> <settings file> [FOLDER <dir>])
+# makes ToviraB2b.exe (in FOLDER, by default the tree's own folder) from the
+# program's layers and the settings of that file: its settings record, its
+# version resource and its logo resource (the firm's logo, or the firm code
+# for the mark drawn instead) are generated for it, everything else is shared.
+function(tovira_add_launcher name settings)
+  cmake_parse_arguments(PARSE_ARGV 2 A "" "FOLDER" "")
+  set(generated "${CMAKE_BINARY_DIR}/generated/${name}")
+  tovira_generate_settings("${generated}/Settings.cpp" "${settings}")
+  add_library(${name}_settings STATIC "${generated}/Settings.cpp")
+  target_link_libraries(${name}_settings PUBLIC tovira_shared)
+  add_executable(${name} WIN32 $<TARGET_OBJECTS:tovira_entry> $<TARGET_OBJECTS:tovira_resources>
+                 "${generated}/Version.rc" "${generated}/Logo.rc")
+  target_link_libraries(${name} PRIVATE tovira_app ${name}_settings)
+  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode
+                      # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
                       $<$<CONFIG:Release,MinSizeRel>:-s>)
-  set_target_properties(ToviraB2bHttps PROPERTIES OUTPUT_NAME ToviraB2b
-                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/https")
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ToviraB2b)
+  if(A_FOLDER)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_FOLDER}")
+  endif()
+endfunction()
+
+tovira_add_launcher(ToviraB2b "${TOVIRA_SETTINGS}")
+
+# The tests' HTTPS build: the same program with the second settings file.
+if(TOVIRA_HTTPS_TEST_SETTINGS)
+  tovira_add_launcher(ToviraB2bHttps "${TOVIRA_HTTPS_TEST_SETTINGS}" FOLDER "${CMAKE_CURRENT_BINARY_DIR}/https")
 endif()
 
-# Windows-side helper programs of the tests (inspection, recorders).
+# Windows-side helper programs of the tests (inspection, recorders, the
+# workers' copies of the launcher).
 if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/CMakeLists.txt")
   add_subdirectory(tests/wine)
 endif()

@@ -8,7 +8,7 @@
 // to the drive's root, a file in the way, a network path); every such
 // failure is ignored and DataDir is set all the same.
 void PrepareDataFolder(LauncherContext& ctx) {
-  const TDataPaths paths = DataPathsFor(ctx.app.ProgramFilePath(), ctx.settings.FirmCode);
+  const DataPaths paths = DataPathsFor(ctx.app.ProgramFilePath(), ctx.settings.FirmCode);
   ctx.state.ProgramDir = paths.ProgramDir;
   if (!ctx.files.DirectoryExists(paths.ProductFolder)) ctx.files.MakeDirectory(paths.ProductFolder);
   if (!ctx.files.DirectoryExists(paths.DataDir)) ctx.files.MakeDirectory(paths.DataDir);

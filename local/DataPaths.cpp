@@ -9,8 +9,8 @@ Text FolderOf(const Text& path) {
   return path.substr(0, end);
 }
 
-TDataPaths DataPathsFor(const Text& programFile, const Text& firmCode) {
-  TDataPaths p;
+DataPaths DataPathsFor(const Text& programFile, const Text& firmCode) {
+  DataPaths p;
   p.ProgramDir = FolderOf(programFile);
   const std::size_t first = p.ProgramDir.find('\\');
   p.DriveRoot = first == Text::npos ? Text() : p.ProgramDir.substr(0, first + 1);

@@ -62,9 +62,9 @@ Text OlderFormRecord(const Text& content, std::uint16_t scrambleKey) {
   return record;
 }
 
-TRememberedFields SplitRecord(Text record) {
+RememberedFields SplitRecord(Text record) {
   TextWiper wipeRest(record);
-  TRememberedFields fields;
+  RememberedFields fields;
   int number = 0;
   for (std::size_t bar = record.find('|'); bar != Text::npos; bar = record.find('|')) {
     ++number;

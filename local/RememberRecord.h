@@ -22,14 +22,14 @@ Text FormRecord(const Text& filler, const Text& userName, const Text& password);
 // ends the content) joined again with CR LF, then unscrambled.
 Text OlderFormRecord(const Text& content, std::uint16_t scrambleKey);
 
-struct TRememberedFields {
+struct RememberedFields {
   std::optional<Text> UserName;
   std::optional<Text> Password;
 };
 
 // Field 2 is the user name, field 3 the password; after each "|" the rest is
 // cut to its first 255 characters, so over-long records lose fields.
-TRememberedFields SplitRecord(Text record);
+RememberedFields SplitRecord(Text record);
 
 // The first bytes every blob of this user's data protection begins with: a
 // 4-byte version and the provider's 16-byte identifier, learnt by protecting

@@ -1,9 +1,32 @@
 #pragma once
+// The remembered sign-in: the remember-me file loaded, written and deleted.
+// The steps take the texts they store and hand back what happened; what the
+// window shows of it is the presenter's (login/).
+#include <optional>
+
+#include "base/Secret.h"
+#include "local/RememberRecord.h"
 #include "shared/Context.h"
+#include "shared/Outcome.h"
 
-// Fills the boxes from the remember-me file and ticks chb_hatirla without
-// running its handler.
-void LoadRememberedSignIn(LauncherContext& ctx);
+struct RememberedSignInLoad {
+  enum class Kind { NoFile, Loaded, Failed };
+  Kind kind = Kind::NoFile;
+  // Loaded: the fields the record holds (either may be missing); the
+  // presenter wipes them once they are in the boxes.
+  RememberedFields fields;
+  StepFailure failure;  // Failed: the file exists but cannot be read
+};
 
-// The click handler of chb_hatirla; the sign-in also calls it directly.
-void chb_hatirlaClick(LauncherContext& ctx);
+// Reads the remember-me file of DataDir. A file whose content cannot be read
+// as a record of this user still counts as loaded, with no fields.
+RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx);
+
+// Writes the record of these texts, protected, with a new filler: the file is
+// created or replaced. A refusal to protect writes nothing.
+std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
+
+// Deletes the remember-me file; a file that is not there counts as deleted.
+// A file that stays (read-only, locked, a read-only folder) is a failure: the
+// user asked to be forgotten and must learn that the password is still kept.
+std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx);

@@ -11,6 +11,9 @@ class IFileSystem {
   // Both return false on failure; callers that ignore failures may.
   virtual bool MakeDirectory(const Text& path) = 0;
   virtual bool RemoveFile(const Text& path) = 0;
+  // Deletes a file whose staying would matter: one that is not there counts
+  // as deleted, any other failure throws PlatformError with the system's text.
+  virtual void RemoveFileOrThrow(const Text& path) = 0;
   // Whole-file read and write; throw PlatformError with the system's text.
   virtual Text ReadFile(const Text& path) = 0;
   virtual void WriteFile(const Text& path, const Text& content) = 0;

@@ -4,7 +4,7 @@
 #include "base/Texts.h"
 
 // Limits of one request, in milliseconds.
-struct THttpLimits {
+struct HttpTimeLimits {
   int ConnectTimeoutMs = 10000;
   int RequestTimeoutMs = 30000;
 };

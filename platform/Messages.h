@@ -1,7 +1,9 @@
 #pragma once
 // The three modal message displays, each with one OK button. The plain
 // message window and the general error display carry the application title,
-// which the implementation is given.
+// which the implementation is given. What they show is decided above this
+// layer: the texts in login/UserTexts.h, the failures' own texts by the
+// presenter and the event boundary (shared/Guard.h).
 #include "base/Texts.h"
 
 class IMessages {
@@ -12,6 +14,7 @@ class IMessages {
   // The plain message window: the application title as caption, no icon.
   virtual void ShowMessage(const Text& text) = 0;
   // The general error display: the application title, the error icon. The
-  // text is shown as given; GeneralErrorDisplay below applies the full stop.
+  // text is shown as given: its callers add the closing full stop
+  // (WithClosingFullStop).
   virtual void ErrorBox(const Text& text) = 0;
 };

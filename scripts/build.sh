@@ -42,6 +42,8 @@ toolchain="$root/cmake/mingw-i686.cmake"
 # (the demo's, say) can tell them apart.
 echo "build.sh: build/native: the logic, its unit tests and the scramble tool"
 cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# The settings tool that configure step built serves the other trees too.
+export TOVIRA_SETTINGS_TOOL="$root/build/native/settings-tool/make_settings"
 cmake --build "$root/build/native" -j"$jobs"
 if [ "${TOVIRA_SKIP_SANITIZERS:-}" != 1 ]; then
   # The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,

@@ -1,11 +1,11 @@
 #pragma once
 // Everything a step of the launcher reaches: the two records and the
-// platform's interfaces. The process holds one of each; tests pass doubles.
+// platform's interfaces. No window and no message display: a step hands its
+// outcome back to the presenter (login/), which shows it. The process holds
+// one of each; tests pass doubles.
 #include "shared/Degerler.h"
 #include "shared/LauncherState.h"
 
-class ILoginView;
-class IMessages;
 class IApplication;
 class IClock;
 class IFileSystem;
@@ -17,10 +17,8 @@ class IShell;
 class RandomGenerator;
 
 struct LauncherContext {
-  const TDegerler& settings;
+  const SettingsRecord& settings;
   TLauncherState& state;
-  ILoginView& view;
-  IMessages& messages;
   IApplication& app;
   IClock& clock;
   RandomGenerator& random;

@@ -7,7 +7,7 @@
 #include "base/Texts.h"
 #include "platform/Http.h"
 
-struct TDegerler {
+struct SettingsRecord {
   Text ConnectionInfoUrl;  // scrambled
   Text WebBaseUrl;         // scrambled
   Text VersionUrl;         // scrambled
@@ -20,11 +20,11 @@ struct TDegerler {
 };
 
 // The limit of one run of the sign-in procedure, in seconds.
-struct TDatabaseLimits {
+struct DatabaseTimeLimits {
   int SignInTimeoutSeconds = 30;
 };
 
 // The process-wide instances, generated from the settings file.
-extern const TDegerler Degerler;
-extern const THttpLimits HttpLimits;
-extern const TDatabaseLimits DatabaseLimits;
+extern const SettingsRecord Degerler;
+extern const HttpTimeLimits HttpLimits;
+extern const DatabaseTimeLimits DatabaseLimits;

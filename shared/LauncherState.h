@@ -16,6 +16,7 @@ struct TLauncherState {
   Text SignInValue;
 };
 
+// The yes/no letters of a state held as a one-letter text (DbReady).
 inline const Text kYes = "E";
 inline const Text kNo = "H";
 

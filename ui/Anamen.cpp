@@ -1,6 +1,6 @@
 // The login window's procedures: each message goes to its On... handler, and
-// the handlers forward to the portable ones. Also what the window offers to
-// the steps (ILoginView).
+// the handlers forward to the presenter. Also what the window offers to the
+// presenter (ILoginView).
 #include "ui/Anamen.h"
 
 #include <commctrl.h>
@@ -187,12 +187,12 @@ void TForm_anamen::OnActivate(WPARAM wParam) {
   if (!IsIconic(hwnd_)) SetFocus(FocusTarget());
   // Raised once the activation itself is over, so that the window is drawn
   // before the first activation's work blocks it.
-  if (logic_->WindowActivated()) PostMessageW(hwnd_, kFirstActivation, 0, 0);
+  if (presenter_->WindowActivated()) PostMessageW(hwnd_, kFirstActivation, 0, 0);
 }
 
 void TForm_anamen::OnFirstActivation() {
   UpdateWindow(hwnd_);
-  Guarded([&] { logic_->FormActivate(); });
+  Guarded([&] { presenter_->FormActivate(); });
 }
 
 void TForm_anamen::OnSetFocus() { SetFocus(FocusTarget()); }
@@ -201,7 +201,10 @@ bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   if (HIWORD(wParam) != BN_CLICKED) return false;
   if (control == chb_hatirla) {
-    Guarded([&] { SetRememberTicked(!RememberTicked()); });
+    // The click changes the tick; the handler runs once the new state is in
+    // place.
+    SetRememberTicked(!RememberTicked());
+    Guarded([&] { presenter_->chb_hatirlaClick(); });
     return true;
   }
   if (control == rb_chrome || control == rb_mozilla) {
@@ -265,10 +268,10 @@ void TForm_anamen::OnGirisButtonUp(LPARAM lParam) {
   RECT r;
   GetClientRect(btn_giris, &r);
   const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  if (PtInRect(&r, p)) Guarded([&] { logic_->btn_girisClick(); });
+  if (PtInRect(&r, p)) Guarded([&] { presenter_->btn_girisClick(); });
 }
 
-// ---- The view the steps see ---------------------------------------------------
+// ---- The view the presenter sees ----------------------------------------------
 
 namespace {
 
@@ -287,7 +290,12 @@ Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
-Text TForm_anamen::Password() const { return TextOf(edit_sifre); }
+SecretText TForm_anamen::Password() const {
+  Text typed = TextOf(edit_sifre);
+  SecretText password(typed);
+  WipeText(typed);
+  return password;
+}
 
 void TForm_anamen::SetPassword(const Text& text) {
   std::wstring wide = ToWide(text);
@@ -297,12 +305,8 @@ void TForm_anamen::SetPassword(const Text& text) {
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-// The click handler runs on every change of the ticked state, after the new
-// state is in place, whoever made the change.
 void TForm_anamen::SetRememberTicked(bool ticked) {
-  if (RememberTicked() == ticked) return;
   SendMessageW(chb_hatirla, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
-  logic_->chb_hatirlaClick();
 }
 
 bool TForm_anamen::ChromeChecked() const { return SendMessageW(rb_chrome, BM_GETCHECK, 0, 0) == BST_CHECKED; }

@@ -1,8 +1,9 @@
 #pragma once
 // The login window Form_anamen: the launcher's only window and its main
-// window. It shows and forwards: its events go to the portable handlers
-// (TAnamenLogic), each under the general error display, and it carries out
-// the focus moves those rules decide. It is given everything it uses.
+// window. It shows and forwards: its events go to the presenter
+// (AnamenPresenter), each under the general error display, and it carries
+// out the focus moves the keyboard rules decide. It is given everything it
+// uses.
 //
 // Its rooms: AnamenLayout.cpp (classes, the windows and their controls),
 // AnamenScene.cpp (the painted pictures and labels), AnamenKeys.cpp (key
@@ -12,17 +13,18 @@
 #include <cstdint>
 #include <string>
 
-#include "login/AnamenLogic.h"
+#include "login/AnamenPresenter.h"
+#include "login/FocusRules.h"
+#include "login/LoginView.h"
 #include "platform/Application.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/Messages.h"
 #include "shared/Guard.h"
-#include "shared/LoginView.h"
 #include "ui/Accessibility.h"
 #include "ui/Pictures.h"
 
 // A control's place at 96 dpi, relative to the client area.
-struct TPlace {
+struct Place {
   int left, top, width, height;
 };
 
@@ -36,20 +38,18 @@ class TForm_anamen : public ILoginView {
   // Makes the application window, the form and its controls, then runs the
   // creation handler (its failures go to the general error display). Throws
   // PlatformError when a window class cannot be registered or a window made.
-  void Create(TAnamenLogic& logic);
+  void Create(AnamenPresenter& presenter);
 
   // Shows the window and dispatches its events until the program ends.
   void Run();
 
-  // What the steps see (ILoginView).
+  // What the presenter sees (ILoginView).
   Text UserName() const override;
   void SetUserName(const Text& text) override;
-  Text Password() const override;
+  SecretText Password() const override;
   void SetPassword(const Text& text) override;
   bool RememberTicked() const override;
   void SetRememberTicked(bool ticked) override;
-  int RememberTag() const override { return rememberTag_; }
-  void SetRememberTag(int tag) override { rememberTag_ = tag; }
   bool ChromeChecked() const override;
   bool MozillaChecked() const override;
   void FocusCheckedBrowser() override;
@@ -63,7 +63,7 @@ class TForm_anamen : public ILoginView {
   void RegisterClasses();
   void CreateWindows();
   void CreateControls();
-  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const TPlace& place, int id,
+  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const Place& place, int id,
                    HFONT font);
   void LoadPictures();
   HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
@@ -84,8 +84,8 @@ class TForm_anamen : public ILoginView {
   bool PreviewKeyDown(MSG& msg);
   bool PreviewCharacter(MSG& msg);
   bool IsOurs(HWND hwnd) const { return hwnd == hwnd_ || (hwnd && IsChild(hwnd_, hwnd)); }
-  TFocusable FocusableOf(HWND control) const;
-  HWND ControlOf(TFocusable focusable) const;
+  Focusable FocusableOf(HWND control) const;
+  HWND ControlOf(Focusable focusable) const;
   void CheckBrowser(HWND radio);
   HWND FocusTarget() const;
 
@@ -117,7 +117,7 @@ class TForm_anamen : public ILoginView {
   HINSTANCE instance_;
   IApplication& application_;
   IMessages& messages_;
-  TAnamenLogic* logic_ = nullptr;
+  AnamenPresenter* presenter_ = nullptr;
   ScreenReaders readers_;
 
   // The application window: hidden from view, it carries the task bar
@@ -148,5 +148,4 @@ class TForm_anamen : public ILoginView {
   bool busy_ = false;
   bool girisPressed_ = false;
   bool scenePainted_ = false;
-  int rememberTag_ = 0;
 };

@@ -24,8 +24,8 @@ bool TForm_anamen::PreviewKey(MSG& msg) {
 bool TForm_anamen::PreviewKeyDown(MSG& msg) {
   const bool onBrowser = msg.hwnd == rb_chrome || msg.hwnd == rb_mozilla;
   auto key = static_cast<std::uint16_t>(msg.wParam);
-  Guarded([&] { logic_->FormKeyDown(key); });
-  if (key != 0 && onBrowser && !application_.Terminated()) Guarded([&] { logic_->rb_chromeKeyDown(key); });
+  Guarded([&] { presenter_->FormKeyDown(key); });
+  if (key != 0 && onBrowser && !application_.Terminated()) Guarded([&] { presenter_->rb_chromeKeyDown(key); });
   if (key == 0 || application_.Terminated()) return true;
   if (msg.message == WM_KEYDOWN) {
     const bool posted = key == VK_TAB && msg.hwnd == hwnd_ && msg.lParam == 0;
@@ -50,29 +50,29 @@ bool TForm_anamen::PreviewCharacter(MSG& msg) {
   // A character outside the code page goes to the control untouched.
   if (byte.size() != 1 || Cp1254ToUtf16(byte) != unit) return false;
   char key = byte[0];
-  Guarded([&] { logic_->FormKeyPress(key); });
+  Guarded([&] { presenter_->FormKeyPress(key); });
   if (key == 0) return true;
   if (key != byte[0]) msg.wParam = Cp1254ToUtf16(Text(1, key))[0];
   return false;
 }
 
-TFocusable TForm_anamen::FocusableOf(HWND control) const {
-  if (control == edit_kuladi) return TFocusable::edit_kuladi;
-  if (control == edit_sifre) return TFocusable::edit_sifre;
-  if (control == chb_hatirla) return TFocusable::chb_hatirla;
-  if (control == rb_chrome) return TFocusable::rb_chrome;
-  if (control == rb_mozilla) return TFocusable::rb_mozilla;
-  return TFocusable::Other;
+Focusable TForm_anamen::FocusableOf(HWND control) const {
+  if (control == edit_kuladi) return Focusable::edit_kuladi;
+  if (control == edit_sifre) return Focusable::edit_sifre;
+  if (control == chb_hatirla) return Focusable::chb_hatirla;
+  if (control == rb_chrome) return Focusable::rb_chrome;
+  if (control == rb_mozilla) return Focusable::rb_mozilla;
+  return Focusable::Other;
 }
 
-HWND TForm_anamen::ControlOf(TFocusable focusable) const {
+HWND TForm_anamen::ControlOf(Focusable focusable) const {
   switch (focusable) {
-    case TFocusable::edit_kuladi: return edit_kuladi;
-    case TFocusable::edit_sifre: return edit_sifre;
-    case TFocusable::chb_hatirla: return chb_hatirla;
-    case TFocusable::rb_chrome: return rb_chrome;
-    case TFocusable::rb_mozilla: return rb_mozilla;
-    case TFocusable::Other: break;
+    case Focusable::edit_kuladi: return edit_kuladi;
+    case Focusable::edit_sifre: return edit_sifre;
+    case Focusable::chb_hatirla: return chb_hatirla;
+    case Focusable::rb_chrome: return rb_chrome;
+    case Focusable::rb_mozilla: return rb_mozilla;
+    case Focusable::Other: break;
   }
   return hwnd_;
 }

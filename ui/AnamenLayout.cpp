@@ -25,18 +25,18 @@ constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINI
 
 // Client area and control places at 96 dpi.
 constexpr SIZE kClient{709, 555};
-constexpr TPlace kImage1{0, 0, 709, 555};
-constexpr TPlace kGiris{184, 440, 345, 38};
-constexpr TPlace kImage2{240, 72, 89, 33};
-constexpr TPlace kImage3{376, 72, 105, 33};
-constexpr TPlace kHotSpot{152, 181, 401, 132};
-constexpr TPlace kLabel1{176, 324, 101, 18};
-constexpr TPlace kLabel2{176, 356, 37, 18};
-constexpr TPlace kKuladi{296, 318, 233, 31};
-constexpr TPlace kSifre{296, 352, 233, 31};
-constexpr TPlace kHatirla{296, 400, 115, 17};
-constexpr TPlace kChrome{216, 80, 15, 17};
-constexpr TPlace kMozilla{352, 80, 15, 17};
+constexpr Place kImage1{0, 0, 709, 555};
+constexpr Place kGiris{184, 440, 345, 38};
+constexpr Place kImage2{240, 72, 89, 33};
+constexpr Place kImage3{376, 72, 105, 33};
+constexpr Place kHotSpot{152, 181, 401, 132};
+constexpr Place kLabel1{176, 324, 101, 18};
+constexpr Place kLabel2{176, 356, 37, 18};
+constexpr Place kKuladi{296, 318, 233, 31};
+constexpr Place kSifre{296, 352, 233, 31};
+constexpr Place kHatirla{296, 400, 115, 17};
+constexpr Place kChrome{216, 80, 15, 17};
+constexpr Place kMozilla{352, 80, 15, 17};
 
 std::wstring Wide(std::u8string_view utf8) { return ToWide(Cp1254FromUtf8(utf8)); }
 
@@ -62,8 +62,8 @@ TForm_anamen::~TForm_anamen() {
     if (radio) RemoveWindowSubclass(radio, RadioProc, 1);
 }
 
-void TForm_anamen::Create(TAnamenLogic& logic) {
-  logic_ = &logic;
+void TForm_anamen::Create(AnamenPresenter& presenter) {
+  presenter_ = &presenter;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   {
@@ -82,7 +82,7 @@ void TForm_anamen::Create(TAnamenLogic& logic) {
   CreateControls();
   Guarded([&] { LoadPictures(); });
   RenderScene();
-  Guarded([&] { logic_->FormCreate(); });
+  Guarded([&] { presenter_->FormCreate(); });
 }
 
 HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
@@ -150,7 +150,7 @@ void TForm_anamen::CreateWindows() {
 }
 
 HWND TForm_anamen::MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style,
-                               const TPlace& place, int id, HFONT font) {
+                               const Place& place, int id, HFONT font) {
   HWND h = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
                            Scale(place.left), Scale(place.top), Scale(place.width), Scale(place.height), hwnd_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);

@@ -84,8 +84,8 @@ class Pen96 {
     return CreateFontIndirectW(&lf);
   }
 
-  HDC dc_;
-  int dpi_;
+  HDC dc_;   // drawn on
+  int dpi_;  // the scale of every shape
 };
 
 // Light blue, a shade darker towards the bottom, with two white panels: the

@@ -44,6 +44,20 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
 
 bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(ToWide(path).c_str()) != FALSE; }
 
+void Win32FileSystem::RemoveFileOrThrow(const Text& path) {
+  if (DeleteFileW(ToWide(path).c_str())) {
+    // Wine unlinks the file only as its handle closes and drops a failure of
+    // that (a folder on a read-only mount): the file is looked for again.
+    if (!FileExists(path)) return;
+    throw PlatformError("Cannot delete file \"" + path + "\". It is still there after DeleteFileW reported it deleted.",
+                        "DeleteFileW", 0);
+  }
+  const DWORD code = GetLastError();
+  // No file, or not even its folder: nothing is kept.
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return;
+  throw FileError("Cannot delete file", path, "DeleteFileW", code);
+}
+
 // The content may be a secret: room for the whole file is taken at once, so
 // that no grown copy is left behind, and a failure wipes what was read.
 Text Win32FileSystem::ReadFile(const Text& path) {

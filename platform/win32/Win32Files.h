@@ -13,6 +13,7 @@ class Win32FileSystem : public IFileSystem {
   bool FileExists(const Text& path) override;
   bool MakeDirectory(const Text& path) override;  // one level
   bool RemoveFile(const Text& path) override;
+  void RemoveFileOrThrow(const Text& path) override;
   Text ReadFile(const Text& path) override;
   void WriteFile(const Text& path, const Text& content) override;
 };

@@ -1,9 +1,10 @@
 #pragma once
 #include "platform/Shell.h"
 
-// ShellExecute and GetSystemDirectory. Texts are widened from Windows-1254
-// exactly, so a Turkish path or address means the same whatever code page the
-// system runs with.
+// ShellExecuteW and GetSystemDirectoryA. The program and its parameters are
+// widened from Windows-1254 exactly, so a Turkish path or address means the
+// same whatever code page the system runs with; of the system folder only its
+// first character, the drive letter, is used.
 class Win32Shell : public IShell {
  public:
   void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) override;

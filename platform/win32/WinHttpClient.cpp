@@ -145,7 +145,7 @@ bool CheckHead(HINTERNET request, DWORD& announced) {
 
 }  // namespace
 
-WinHttpClient::WinHttpClient(const THttpLimits& limits) : limits_(limits) {}
+WinHttpClient::WinHttpClient(const HttpTimeLimits& limits) : limits_(limits) {}
 WinHttpClient::~WinHttpClient() = default;
 
 HINTERNET WinHttpClient::Session() {
@@ -164,7 +164,7 @@ HINTERNET WinHttpClient::Session() {
 namespace {
 
 // The request itself, on the worker: everything it uses is its own.
-SecretText Fetch(HINTERNET session, const Target& target, const THttpLimits& limits_, const Deadline& deadline) {
+SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
@@ -243,7 +243,7 @@ SecretText WinHttpClient::Get(const Text& url) {
   // meets a chunk's end reads the next size line there, however slowly it
   // comes), so the request runs on a worker, given up at the deadline.
   auto outcome = std::make_shared<Outcome>();
-  const THttpLimits limits = limits_;
+  const HttpTimeLimits limits = limits_;
   // A little past the deadline, so that the worker's own words for a step
   // that ran out are the ones shown.
   constexpr DWORD kReportMargin = 200;

@@ -12,7 +12,7 @@
 // sets (a redirect's included) go back on later requests.
 class WinHttpClient : public IHttpClient {
  public:
-  explicit WinHttpClient(const THttpLimits& limits);
+  explicit WinHttpClient(const HttpTimeLimits& limits);
   ~WinHttpClient() override;
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
@@ -24,6 +24,6 @@ class WinHttpClient : public IHttpClient {
  private:
   HINTERNET Session();
 
-  THttpLimits limits_;
+  HttpTimeLimits limits_;
   InternetHandle session_;
 };

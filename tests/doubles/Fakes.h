@@ -23,7 +23,7 @@
 #include "platform/MemoryProtection.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
-#include "shared/LoginView.h"
+#include "login/LoginView.h"
 #include "shared/Product.h"
 
 namespace fakes {
@@ -32,38 +32,35 @@ using Journal = std::vector<std::string>;
 
 // ---------------------------------------------------------------- the window
 
-// Like the real window: a change of the box's state runs its click handler
-// after the new state is in place; setting the same state runs nothing.
+// The window as the presenter sees it. The wait cursor goes to the journal,
+// so that a test sees which calls ran under it.
 class FakeLoginView : public ILoginView {
  public:
   explicit FakeLoginView(Journal& journal) : journal_(journal) {}
-  std::function<void()> onRememberClick;
 
   Text UserName() const override { return user; }
   void SetUserName(const Text& text) override { user = text; }
-  Text Password() const override { return password; }
+  SecretText Password() const override { return SecretText(password); }
   void SetPassword(const Text& text) override { password = text; }
   bool RememberTicked() const override { return ticked; }
   void SetRememberTicked(bool value) override {
-    if (value == ticked) return;
+    if (value != ticked) ++changes;
     ticked = value;
-    ++clicks;
-    if (onRememberClick) onRememberClick();
   }
-  int RememberTag() const override { return tag; }
-  void SetRememberTag(int value) override { tag = value; }
   bool ChromeChecked() const override { return chrome; }
   bool MozillaChecked() const override { return mozilla; }
   void FocusCheckedBrowser() override { journal_.push_back("focus browser"); }
   void PostTab() override { journal_.push_back("post tab"); }
   void Close() override { journal_.push_back("close window"); }
-  void SetBusy(bool value) override { busy = value; }
+  void SetBusy(bool value) override {
+    busy = value;
+    journal_.push_back(value ? "wait cursor" : "arrow cursor");
+  }
   std::uintptr_t Handle() const override { return handle; }
 
   Text user, password;
   bool ticked = false;
-  int tag = 0;
-  int clicks = 0;  // changes of the box's state
+  int changes = 0;  // changes of the box's tick
   bool chrome = true, mozilla = false;
   bool busy = false;
   std::uintptr_t handle = 1234;
@@ -82,8 +79,8 @@ struct Box {
 class FakeMessages : public IMessages {
  public:
   explicit FakeMessages(Journal& journal) : journal_(journal) {}
-  // Runs while a plain message is up, before it is closed.
-  std::function<void(const Text&)> onShow;
+  // Run while a plain message or the general error display is up.
+  std::function<void(const Text&)> onShow, onError;
 
   void CaptionedBox(const Text& text, const Text& caption) override {
     boxes.push_back({BoxKind::Captioned, text, caption});
@@ -97,6 +94,7 @@ class FakeMessages : public IMessages {
   void ErrorBox(const Text& text) override {
     boxes.push_back({BoxKind::Error, text, kApplicationTitle});
     journal_.push_back("error " + text);
+    if (onError) onError(text);
   }
 
   // The texts of the plain messages and of the error displays, in order.
@@ -152,7 +150,7 @@ class ScriptedClock : public IClock {
 };
 
 // An in-memory disk. Folders and files exist when listed; the refused,
-// unreadable and unwritable sets make those calls fail.
+// unreadable, unwritable and undeletable sets make those calls fail.
 class MemoryDisk : public IFileSystem {
  public:
   explicit MemoryDisk(Journal& journal) : journal_(journal) {}
@@ -170,7 +168,16 @@ class MemoryDisk : public IFileSystem {
   bool RemoveFile(const Text& path) override {
     journal_.push_back("delete " + path);
     ++deletes;
+    if (undeletable.count(path)) return false;
     return files.erase(path) != 0;
+  }
+  void RemoveFileOrThrow(const Text& path) override {
+    if (undeletable.count(path) && files.count(path)) {
+      ++deletes;
+      journal_.push_back("delete failed " + path);
+      throw PlatformError("Cannot delete file \"" + path + "\". Access is denied.", "DeleteFileW", 5);
+    }
+    RemoveFile(path);
   }
   Text ReadFile(const Text& path) override {
     journal_.push_back("read " + path);
@@ -189,7 +196,7 @@ class MemoryDisk : public IFileSystem {
 
   std::map<Text, Text> files;
   std::set<Text> dirs;
-  std::set<Text> refusedDirs, unreadable, unwritable;
+  std::set<Text> refusedDirs, unreadable, unwritable, undeletable;
   int reads = 0, writes = 0, deletes = 0;  // attempts, failed ones included
 
  private:
@@ -253,20 +260,14 @@ struct Answer {
   bool fails = false;
 };
 
-struct HttpCall {
-  Text address;
-  bool busy = false;  // the wait cursor was on
-};
-
 // Answers by the plain address the request begins with; an address with no
 // answer finds no server.
 class ScriptedService : public IHttpClient {
  public:
-  explicit ScriptedService(const FakeLoginView& view) : view_(view) {}
   std::function<void()> onGet;  // runs at every request, before it is answered
 
   SecretText Get(const Text& url) override {
-    calls.push_back({url, view_.busy});
+    calls.push_back(url);
     if (onGet) onGet();
     for (const auto& [prefix, answer] : answers) {
       if (url.compare(0, prefix.size(), prefix) != 0) continue;
@@ -276,47 +277,43 @@ class ScriptedService : public IHttpClient {
     throw HttpError("HTTP request failed: no connection to the server could be made");
   }
 
-  std::vector<HttpCall> CallsTo(const Text& plainUrl) const {
-    std::vector<HttpCall> out;
-    for (const auto& call : calls)
-      if (call.address.compare(0, plainUrl.size(), plainUrl) == 0) out.push_back(call);
+  // The addresses asked that begin with the plain address.
+  std::vector<Text> CallsTo(const Text& plainUrl) const {
+    std::vector<Text> out;
+    for (const Text& address : calls)
+      if (address.compare(0, plainUrl.size(), plainUrl) == 0) out.push_back(address);
     return out;
   }
 
   std::map<Text, Answer> answers;
-  std::vector<HttpCall> calls;
-
- private:
-  const FakeLoginView& view_;
+  std::vector<Text> calls;  // every address asked, in order
 };
 
 // Opens with any connection text but an empty one, unless told to refuse.
 class ScriptedDatabase : public IDatabaseConnection {
  public:
-  ScriptedDatabase(Journal& journal, const FakeLoginView& view) : journal_(journal), view_(view) {}
+  explicit ScriptedDatabase(Journal& journal) : journal_(journal) {}
   void Open(const std::u16string& connectionText) override {
     opened.push_back(connectionText);
-    busyDuringOpen = view_.busy;
+    journal_.push_back("connect");
     if (connectionText.empty() || refuses) throw DatabaseError("[08001] could not connect", "08001");
     open_ = true;
   }
   bool IsOpen() const override { return open_; }
   bool IsLost() const override { return lost; }
   void Reopen() override {
-    journal_.push_back(std::string("reopen") + (view_.busy ? " busy" : ""));
+    journal_.push_back("reopen");
     if (refusesReopen) throw DatabaseError("[08001] could not connect again", "08001");
     lost = false;
   }
 
   std::vector<std::u16string> opened;  // every attempt
   bool refuses = false;
-  bool busyDuringOpen = false;
   bool lost = false;
   bool refusesReopen = false;
 
  private:
   Journal& journal_;
-  const FakeLoginView& view_;
   bool open_ = false;
 };
 
@@ -339,13 +336,13 @@ class FakeMemoryProtection : public IMemoryProtection {
 // "field") when asked to.
 class ScriptedProc : public IStoredProc {
  public:
-  ScriptedProc(Journal& journal, const FakeLoginView& view) : journal_(journal), view_(view) {}
+  explicit ScriptedProc(Journal& journal) : journal_(journal) {}
   void Close() override { journal_.push_back("proc close"); }
   void SetParam(const std::string& name, const Text& value) override {
     journal_.push_back("proc param " + name + "=[" + value + "]");
   }
   void Open() override {
-    journal_.push_back(std::string("proc open") + (view_.busy ? " busy" : ""));
+    journal_.push_back("proc open");
     if (failAt == "open") throw DatabaseError("[42883] ERROR: function sp_b2bgiris does not exist", "42883");
   }
   std::optional<Text> Field(const std::string& name) override {
@@ -359,7 +356,6 @@ class ScriptedProc : public IStoredProc {
 
  private:
   Journal& journal_;
-  const FakeLoginView& view_;
 };
 
 }  // namespace fakes

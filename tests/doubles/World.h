@@ -1,12 +1,13 @@
 #pragma once
-// One launcher's worth of fakes wired into a LauncherContext, with the test
-// build's settings and a healthy configuration service. The state starts
-// empty, as in the process; the set-ups below bring it to a later stage.
+// One launcher's worth of fakes wired into a LauncherContext and the
+// presenter, with the test build's settings and a healthy configuration
+// service. The state starts empty, as in the process; the set-ups below bring
+// it to a later stage.
 #include <cstdint>
 
-#include "shared/Context.h"
-#include "local/RememberedSignIn.h"
 #include "local/Scrambler.h"
+#include "login/AnamenPresenter.h"
+#include "shared/Context.h"
 #include "tests/doubles/Fakes.h"
 
 namespace fakes {
@@ -20,8 +21,8 @@ inline const Text kBuildStamp = "20160331";
 // Its ends survive the trimming of the scrambled form ('h' would not).
 inline const Text kHealthyWebBase = "HTTP://portal.test/";
 
-inline TDegerler TestSettings() {
-  TDegerler s;
+inline SettingsRecord TestSettings() {
+  SettingsRecord s;
   s.ScrambleKey = kKey;
   s.VersionUrl = ScrambleText(kVersionUrl, kKey);
   s.ConnectionInfoUrl = ScrambleText(kConnectionUrl, kKey);
@@ -36,8 +37,6 @@ inline TDegerler TestSettings() {
 
 struct World {
   World() {
-    // Like the real window, the box runs its handler on every change.
-    view.onRememberClick = [this] { chb_hatirlaClick(ctx); };
     service.answers[kVersionUrl] = Answer::Body(kBuildStamp);
     service.answers[kConnectionUrl] = Answer::Body(ScrambleText("Driver={PostgreSQL Unicode};", kKey));
     service.answers[kWebBaseUrl] = Answer::Body(ScrambleText(kHealthyWebBase, kKey));
@@ -62,8 +61,14 @@ struct World {
     view.password = "gizli";
   }
 
+  // The user clicks chb_hatirla: the tick changes, then its handler runs.
+  void ClickRememberBox() {
+    view.SetRememberTicked(!view.ticked);
+    presenter.chb_hatirlaClick();
+  }
+
   Journal journal;
-  TDegerler settings = TestSettings();
+  SettingsRecord settings = TestSettings();
   TLauncherState state;
   FakeLoginView view{journal};
   FakeMessages messages{journal};
@@ -72,12 +77,13 @@ struct World {
   RandomGenerator random;
   MemoryDisk disk{journal};
   OwnerProtection protection;
-  ScriptedService service{view};
-  ScriptedDatabase database{journal, view};
-  ScriptedProc proc{journal, view};
+  ScriptedService service;
+  ScriptedDatabase database{journal};
+  ScriptedProc proc{journal};
   RecordingShell shell{journal};
-  LauncherContext ctx{settings, state,   view,     messages, app,  clock, random,
-                      disk,     protection, service, database, proc, shell};
+  LauncherContext ctx{settings, state,   app,      clock, random, disk,
+                      protection, service, database, proc,  shell};
+  AnamenPresenter presenter{ctx, view, messages};
 };
 
 }  // namespace fakes

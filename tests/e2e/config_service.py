@@ -14,7 +14,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from harness import built_settings, worker_index
+from wine_session import built_settings, wait_until, worker_index
 
 
 def _settings_file():
@@ -357,3 +357,22 @@ class ConfigService:
             if shake is not None and b"\r\n\r\n" not in data:
                 shake.after = data
             conn.close()
+
+
+def serving(svc, connection_text):
+    """Starts a configuration service healthy, yields it and stops it."""
+    def listening():
+        try:
+            svc.start()
+            return True
+        except OSError:
+            return False
+
+    # The port is this build's (and worker's) own; something else that holds
+    # it for a while is waited for.
+    wait_until(listening, 300, interval=0.5, what=f"port {svc.port} to be free")
+    svc.healthy(connection_text)
+    try:
+        yield svc
+    finally:
+        svc.stop()

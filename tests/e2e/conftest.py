@@ -1,12 +1,15 @@
-"""Fixtures of the tests that run the real exe under Wine (see harness.py)."""
+"""Fixtures of the tests that run the real exe under Wine (see wine_session.py
+and launcher.py)."""
 import os
 import subprocess
 
 import pytest
 
-from config_service import ConfigService
-from harness import ROOT, Launcher, WineSession, psql, wait_until
+from config_service import ConfigService, serving
+from database_support import psql
 from known_secrets import CONNECTION_PASSWORD
+from launcher import Launcher
+from wine_session import ROOT, WineSession, wait_until
 
 
 @pytest.fixture(scope="session")
@@ -55,25 +58,6 @@ def session():
         yield s
     finally:
         s.stop()
-
-
-def serving(svc, connection_text):
-    """Starts a configuration service healthy, yields it and stops it."""
-    def listening():
-        try:
-            svc.start()
-            return True
-        except OSError:
-            return False
-
-    # The port is this build's (and worker's) own; something else that holds
-    # it for a while is waited for.
-    wait_until(listening, 300, interval=0.5, what=f"port {svc.port} to be free")
-    svc.healthy(connection_text)
-    try:
-        yield svc
-    finally:
-        svc.stop()
 
 
 @pytest.fixture

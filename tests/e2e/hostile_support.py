@@ -8,8 +8,9 @@ import signal
 import subprocess
 import uuid
 
-from harness import psql, wait_until
+from database_support import psql
 from known_secrets import CONNECTION_PASSWORD
+from wine_session import wait_until
 
 
 @contextlib.contextmanager

@@ -6,7 +6,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import ROOT
+from wine_session import ROOT
 
 MAKE_MSI = ROOT / "packaging/make_msi.py"
 ICON = ROOT / "ui/pictures/ToviraB2b.ico"

@@ -21,7 +21,8 @@ import subprocess
 
 from PIL import Image, ImageChops, ImageFilter
 
-from harness import CONTROL_IDS, ROOT, HarnessError, output_dir, wait_until
+from launcher import CONTROL_IDS
+from wine_session import ROOT, HarnessError, output_dir, wait_until
 
 REFERENCES = ROOT / "tests/e2e/references"
 UPDATING = os.environ.get("TOVIRA_UPDATE_REFERENCES") == "1"

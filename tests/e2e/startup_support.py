@@ -6,8 +6,10 @@ import uuid
 
 import pytest
 
-from harness import CAPTION, UPDATER, psql, wait_until
+from database_support import psql
 from known_secrets import CONNECTION_PASSWORD
+from launcher import CAPTION
+from wine_session import UPDATER, wait_until
 
 WARNING_CAPTION = "Dikkat...!!!"
 MESSAGE_1 = "İnternet Bağlantı Hatası.1"

@@ -5,7 +5,8 @@ import json
 
 import pytest
 
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CAPTION, CONTROL_IDS
+from wine_session import wait_until
 
 # MSAA roles and states (oleacc.h).
 GRAPHIC, STATIC_TEXT, TEXT, PUSH_BUTTON, CHECK_BUTTON, RADIO_BUTTON = 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D

@@ -23,7 +23,8 @@ import shutil
 import pytest
 
 from config_service import read_settings
-from harness import CONTROL_IDS, wait_until
+from launcher import CONTROL_IDS
+from wine_session import wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"

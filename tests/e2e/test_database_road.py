@@ -10,10 +10,11 @@ from pathlib import Path
 
 import pytest
 
-from harness import ROOT, wait_until
+from database_support import psql
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
+from signin_support import PORTAL, WEB_BASE, browsers, choose, expected_argv, sign_in  # noqa: F401
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
-from test_signin import PORTAL, WEB_BASE, browsers, choose, expected_argv, psql, sign_in  # noqa: F401
+from wine_session import ROOT, wait_until
 
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 
@@ -45,10 +46,10 @@ def worker_suffix():
 def road_database(postgres):
     """A database of this module's own (and the worker's, when run in parallel)."""
     name = "road_e2e" + worker_suffix()
-    psql(postgres, f"DROP DATABASE IF EXISTS {name} WITH (FORCE)", db=postgres["db"])
-    psql(postgres, f"CREATE DATABASE {name}", db=postgres["db"])
+    psql(postgres, "-c", f"DROP DATABASE IF EXISTS {name} WITH (FORCE)", db=postgres["db"])
+    psql(postgres, "-c", f"CREATE DATABASE {name}", db=postgres["db"])
     yield dict(postgres, name=name)
-    psql(postgres, f"DROP DATABASE IF EXISTS {name} WITH (FORCE)", db=postgres["db"])
+    psql(postgres, "-c", f"DROP DATABASE IF EXISTS {name} WITH (FORCE)", db=postgres["db"])
 
 
 def odbc_text(db, port=None, database=None):
@@ -100,7 +101,7 @@ def sql_server_standin(road_database, monkeypatch, tmp_path, session):
     ({name: library}), for the launcher started next; and a socket folder
     where psqlODBC, which reaches only port 5432 without a Port keyword,
     finds the test server under that port's name."""
-    socket_dir = psql(road_database, "SHOW unix_socket_directories", db=road_database["db"]).strip().split(",")[0]
+    socket_dir = psql(road_database, "-c", "SHOW unix_socket_directories", db=road_database["db"]).strip().split(",")[0]
     folder = tmp_path / "standin"
     (folder / "sock").mkdir(parents=True)
     (folder / "sock" / ".s.PGSQL.5432").symlink_to(Path(socket_dir) / f".s.PGSQL.{road_database['port']}")
@@ -124,7 +125,7 @@ def sql_server_standin(road_database, monkeypatch, tmp_path, session):
 ])
 def test_an_oledb_text_signs_in_through_the_sql_server_driver(service, road_database, sql_server_standin, launcher,
                                                               browsers, provider, drivers, template):
-    psql(road_database, DROP + SIGNIN_OK, db=road_database["name"])
+    psql(road_database, "-c", DROP + SIGNIN_OK, db=road_database["name"])
     source = sql_server_standin(drivers)
     service.healthy(template.format(provider=provider, password=PASSWORD, user=road_database["user"],
                                     db=road_database["name"], source=source), WEB_BASE)
@@ -212,11 +213,13 @@ LONG = 10_000
     pytest.param(answering(f"repeat('x', {LONG})"), ("nothing", None), id="sonuc-10000-no-bar"),
     pytest.param("""CREATE FUNCTION sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
                     BEGIN PERFORM pg_sleep(20); RETURN QUERY SELECT 'OK|late'::text; END $$ LANGUAGE plpgsql;""",
-                 ("error", "timeout"), id="slower-than-the-limit"),
+                 # The server's statement timeout and the launcher's cancel at
+                 # the same limit race: either way the statement is cancelled.
+                 ("error", "[57014] ERROR: canceling statement due to"), id="slower-than-the-limit"),
 ])
 def test_a_broken_procedure_ends_the_try_and_the_window_stays(service, road_database, launcher, browsers,
                                                               function_sql, outcome):
-    psql(road_database, DROP + (function_sql or ""), db=road_database["name"])
+    psql(road_database, "-c", DROP + (function_sql or ""), db=road_database["name"])
     service.healthy(odbc_text(road_database), WEB_BASE)
     browsers.place("chrome", 1)
     run = sign_in_as_ali(launcher)
@@ -273,7 +276,7 @@ class PrivatePostgres:
 def private_postgres():
     pg = PrivatePostgres()
     try:
-        psql(pg.info, SIGNIN_OK, db=pg.db)
+        psql(pg.info, "-c", SIGNIN_OK, db=pg.db)
         yield pg
     finally:
         pg.remove()

@@ -10,7 +10,8 @@ import urllib.request
 
 import pytest
 
-from harness import ROOT, load_sql, psql, wait_until
+from database_support import load_sql, psql
+from wine_session import ROOT, wait_until
 
 KEY = 0x70A5
 SCRAMBLE = os.environ.get("TOVIRA_SCRAMBLE_TOOL", str(ROOT / "build/native/tools/scramble"))

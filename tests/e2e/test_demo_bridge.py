@@ -10,7 +10,7 @@ import sys
 
 import pytest
 
-from harness import ROOT, wait_until
+from wine_session import ROOT, wait_until
 
 RECORDING_BROWSER = """#!/bin/sh
 # Records how it was started, one argument a line, then its HOME.

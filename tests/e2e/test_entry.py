@@ -4,7 +4,8 @@ import subprocess
 import pytest
 
 from config_service import Reply
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CAPTION, CONTROL_IDS
+from wine_session import wait_until
 
 REFUSAL = "Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"

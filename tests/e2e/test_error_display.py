@@ -8,7 +8,7 @@ import shutil
 
 import pytest
 
-from harness import wait_until
+from wine_session import wait_until
 
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"

@@ -9,8 +9,8 @@ import subprocess
 import pytest
 
 from config_service import read_settings
-from harness import ROOT
 from signing_support import make_certificates, verify
+from wine_session import ROOT
 
 SETTINGS = read_settings()
 EXE = ROOT / "build/win32-test/ToviraB2b.exe"
@@ -279,7 +279,7 @@ def x_window_icons(session, caption):
 
 
 def test_window_and_task_bar_show_the_application_icon(service, launcher):
-    from harness import CAPTION
+    from launcher import CAPTION
 
     run = launcher.start_ready()
     icons = x_window_icons(run.session, CAPTION)

@@ -87,7 +87,7 @@ def test_a_failed_web_base_request_ends_with_message_2_with_the_database_open(se
     assert database.sessions() == 1, "the connection is open while the box shows"
     close_and_exit(launcher, box)
     database_gone = lambda: database.sessions() == 0  # noqa: E731
-    from harness import wait_until
+    from wine_session import wait_until
     wait_until(database_gone, 15, what="the session to close with the process")
 
 

@@ -5,9 +5,10 @@ import time
 import pytest
 
 from config_service import read_settings
-from harness import CONTROL_IDS, wait_until
 from hostile_support import StoppableBackend, fill, small_file_system
 from known_secrets import CONNECTION_PASSWORD
+from launcher import CONTROL_IDS
+from wine_session import wait_until
 
 REMEMBER_DIR = r"C:\ToviraB2B\Brevanis"
 REMEMBER_FILE = REMEMBER_DIR + r"\tovirab2b"

@@ -7,15 +7,14 @@ import time
 
 import pytest
 
-from config_service import ConfigService, Reply, read_settings
-from conftest import serving
-from harness import HarnessError, built_exe, built_settings, wait_until
+from config_service import ConfigService, Reply, read_settings, serving
+from wine_session import built_exe, built_settings, HarnessError, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
-from test_signin import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
-                         signin_database)
+from signin_support import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
+                            signin_database)
 from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
 
-# This worker's (see harness.built_exe).
+# This worker's (see wine_session.built_exe).
 SETTINGS_FILE = built_settings(https=True)
 HTTPS_EXE = built_exe(https=True)
 LIMIT = int(read_settings()["HttpRequestTimeout"])

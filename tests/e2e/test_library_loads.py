@@ -7,7 +7,7 @@ import re
 
 import pytest
 
-from harness import CONTROL_IDS
+from launcher import CONTROL_IDS
 
 LOADER_CALLS = [f"{dll}.{name}" for dll in ("kernel32", "kernelbase") for name in (
     "SetDefaultDllDirectories", "LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW")]

@@ -1,7 +1,8 @@
 """The login window under Wine, read back from outside the running program."""
 import pytest
 
-from harness import CAPTION, HarnessError, wait_until
+from launcher import CAPTION
+from wine_session import HarnessError, wait_until
 
 IMAGE1, BTN_GIRIS, IMAGE2, IMAGE3, HOTSPOT, SLABEL1, SLABEL2 = range(101, 108)
 KULADI, SIFRE, HATIRLA, CHROME, MOZILLA = range(108, 113)

@@ -5,7 +5,8 @@ while the first copy waits on a service that does not answer."""
 import pytest
 
 from config_service import Reply
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CAPTION, CONTROL_IDS
+from wine_session import wait_until
 
 COPIES = 20
 REFUSAL = "Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."

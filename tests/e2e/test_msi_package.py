@@ -11,7 +11,8 @@ import pytest
 
 from config_service import SETTINGS as SETTINGS_FILE
 from config_service import read_settings
-from harness import CAPTION, ROOT, Launcher, WineSession, output_dir, wait_until
+from launcher import CAPTION, Launcher
+from wine_session import ROOT, output_dir, wait_until, WineSession
 from msi_support import Msiexec, make_msi, overlay_copy, settings_with, table, windows_path
 from signing_support import make_certificates, verify
 

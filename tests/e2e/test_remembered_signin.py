@@ -5,8 +5,10 @@ import shutil
 
 import pytest
 
-from config_service import read_settings
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CONTROL_IDS
+from remember_support import FILLER, older_form
+from undeletable_support import WAYS, undeletable
+from wine_session import wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The launcher names its files as drive root + "\ToviraB2B...", which doubles
@@ -14,23 +16,12 @@ FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 NO_PASSWORD = "Lütfen Öncelikle Şifreyi Belirtiniz"
-FILLER = "123456 - ABC"
 
 
 EDIT_KULADI = CONTROL_IDS["EDIT_KULADI"]
 EDIT_SIFRE = CONTROL_IDS["EDIT_SIFRE"]
 CHB_HATIRLA = CONTROL_IDS["CHB_HATIRLA"]
 RB_CHROME = CONTROL_IDS["RB_CHROME"]
-
-
-def scramble_key():
-    return int(read_settings()["ScrambleKey"], 0)
-
-
-def older_form(record: str) -> bytes:
-    """A record scrambled with the key's high byte, as the older form holds it."""
-    h = (scramble_key() >> 8) & 0xFF
-    return bytes(b ^ h for b in record.encode("cp1254"))
 
 
 def is_filler(text):
@@ -77,6 +68,16 @@ def unprotect(session):
     out = session.run_tool("unprotect.exe", FILE)
     assert out, "the file could not be unprotected by this user"
     return out.decode("cp1254")
+
+
+def expect_file_failure(box, what):
+    """The general error display with the platform's words about the remember-me file."""
+    assert box["caption"] == "Tovira B2b"
+    assert box["icon"] == "error"
+    text = box["box_text"]
+    head = f'Cannot {what} file "{FILE_AS_OPENED}". '
+    assert text.startswith(head), text
+    assert len(text) > len(head) + 5, "no platform text"
 
 
 def tick(run):
@@ -239,11 +240,7 @@ def test_a_file_that_cannot_be_opened_reaches_the_general_error_display(session,
     with session.holding_open(FILE):
         launcher.start(clean=False)
         box = launcher.wait_for_box()
-        assert box["caption"] == "Tovira B2b"
-        assert box["icon"] == "error"
-        text = box["box_text"]
-        assert text.startswith(f'Cannot open file "{FILE_AS_OPENED}". '), text
-        assert len(text) > len(f'Cannot open file "{FILE_AS_OPENED}". ') + 5, "no platform text"
+        expect_file_failure(box, "open")
         launcher.press_ok(box)
         wait_until(launcher.main_window, 30, what="the login window")
         wait_until(lambda: not launcher.boxes(), 30, what="the window to be ready")
@@ -268,3 +265,31 @@ def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, se
         assert ticked(run)
     finally:
         session.host_path(r"C:\ToviraB2B").unlink(missing_ok=True)
+
+
+@pytest.mark.parametrize("how", WAYS)
+def test_a_file_that_cannot_be_deleted_on_unticking_is_shown_and_the_box_stays_ticked(session, service, launcher, how):
+    run = launcher.start_ready()
+    run.type_credentials("ali", "sifre")
+    tick(run)
+    wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
+    content = remember_file(session).read_bytes()
+    with undeletable(session, FILE, how):
+        run.click(control_at(run, CHB_HATIRLA))
+        box = run.wait_for_box()
+        expect_file_failure(box, "delete")
+        assert ticked(run), "the box shows what is stored while the failure is up"
+        run.press_ok(box)
+        wait_until(lambda: not run.boxes(), 10, what="the box to close")
+        assert ticked(run)
+        assert remember_file(session).read_bytes() == content, "ticking it again saves nothing"
+    run.key("Escape")
+    assert run.wait_exit(20) == 0
+
+    # The next start shows what was kept, ticked; now unticking forgets it.
+    again = launcher.new().start_ready(clean=False)
+    assert text_of(again, EDIT_KULADI) == "ali"
+    assert ticked(again)
+    untick(again)
+    wait_until(lambda: not remember_file(session).exists(), 10, what="the file to go")
+    assert not again.boxes()

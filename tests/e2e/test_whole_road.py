@@ -8,8 +8,10 @@ Screenshots of the login window and of each box go to the test output."""
 import pytest
 
 from config_service import Reply, read_settings
-from harness import BROWSER_PATHS, CAPTION, CONTROL_IDS, ROOT, UPDATER, load_sql, psql, wait_until
+from database_support import load_sql, psql
 from known_secrets import CONNECTION_PASSWORD
+from launcher import CAPTION, CONTROL_IDS
+from wine_session import BROWSER_PATHS, ROOT, UPDATER, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be
@@ -36,9 +38,6 @@ class BackOffice:
     def __init__(self, pg):
         self.pg = pg
 
-    def psql(self, *args, sql=None):
-        return psql(self.pg, *args, sql=sql)
-
     def load(self):
         for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
             load_sql(self.pg, ROOT / "demo" / "sql" / name)
@@ -49,11 +48,11 @@ class BackOffice:
                 f"Database={self.pg['db']};Uid=b2b_giris;Pwd={CONNECTION_PASSWORD};")
 
     def owner_of(self, session_id):
-        return self.psql("-v", f"sid={session_id}",
+        return psql(self.pg, "-v", f"sid={session_id}",
                          sql="SELECT kul_adi FROM b2b_oturum WHERE oturum_id = :'sid';\n").strip()
 
     def session_count(self):
-        return int(self.psql("-c", "SELECT count(*) FROM b2b_oturum").strip())
+        return int(psql(self.pg, "-c", "SELECT count(*) FROM b2b_oturum").strip())
 
 
 @pytest.fixture(scope="module")

@@ -6,7 +6,8 @@ import subprocess
 import pytest
 from PIL import Image
 
-from harness import CAPTION, CONTROL_IDS, EXE_NAME, wait_until
+from launcher import CAPTION, CONTROL_IDS, EXE_NAME
+from wine_session import wait_until
 
 KULADI, SIFRE, HATIRLA = CONTROL_IDS["EDIT_KULADI"], CONTROL_IDS["EDIT_SIFRE"], CONTROL_IDS["CHB_HATIRLA"]
 IMAGE1 = CONTROL_IDS["IMAGE1"]

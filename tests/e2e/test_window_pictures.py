@@ -6,10 +6,11 @@ expected, seen and difference pictures in build/test-output/pictures.
 scripts/update-references.sh writes the references anew."""
 import pytest
 
-from harness import CAPTION, CONTROL_IDS, wait_until
+from launcher import CAPTION, CONTROL_IDS
+from remember_support import FILLER, older_form
+from wine_session import wait_until
 from picture_support import (assert_looks_like, assert_whole, caret_blink, park_pointer, set_caret_blink,
                              without_window_manager, x_window_of, x_window_visible)
-from test_remembered_signin import FILLER, older_form
 
 KULADI, SIFRE, HATIRLA = CONTROL_IDS["EDIT_KULADI"], CONTROL_IDS["EDIT_SIFRE"], CONTROL_IDS["CHB_HATIRLA"]
 CHROME, MOZILLA, GIRIS = CONTROL_IDS["RB_CHROME"], CONTROL_IDS["RB_MOZILLA"], CONTROL_IDS["BTN_GIRIS"]

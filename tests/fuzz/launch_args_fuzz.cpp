@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.view.mozilla = firefox;
   w.disk.files[firefox ? R"(C:\Program Files\Mozilla Firefox\Firefox.exe)"
                        : R"(C:\Program Files\Google\Chrome\Application\chrome.exe)"] = "";
-  LaunchBrowser(w.ctx);
+  w.presenter.LaunchBrowser();
 
   const Text address = PortalAddress(webBase, w.settings.SessionPage, session);
   const Text input = webBase + "\n" + session;

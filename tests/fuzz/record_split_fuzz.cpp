@@ -22,7 +22,7 @@ void CheckField(const std::optional<Text>& field, const Text& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Text whole(reinterpret_cast<const char*>(data), size);
-  const TRememberedFields any = SplitRecord(whole);
+  const RememberedFields any = SplitRecord(whole);
   CheckField(any.UserName, whole);
   CheckField(any.Password, whole);
   FUZZ_REQUIRE(!any.Password || any.UserName, whole);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (filler.find('|') != Text::npos || user.find('|') != Text::npos || password.find('|') != Text::npos) return 0;
   const Text record = FormRecord(filler, user, password);
   FUZZ_REQUIRE(record.size() == filler.size() + user.size() + password.size() + 3, record);
-  const TRememberedFields back = SplitRecord(record);
+  const RememberedFields back = SplitRecord(record);
   if (user.size() + password.size() <= 253) {
     FUZZ_REQUIRE(back.UserName == user && back.Password == password, record);
   } else if (user.size() <= 254) {

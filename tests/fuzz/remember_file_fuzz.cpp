@@ -1,13 +1,14 @@
 // Loading the remember-me file, whatever it holds: the launcher's own blob,
 // another user's blob, an older-form file or any bytes. The start never fails
-// on content, ticks the box, writes and deletes nothing, and restores only
-// whole fields. The older-form reader, beside it: its record, scrambled back,
+// on content (the box is then ticked), writes and deletes nothing, and
+// restores only whole fields. The older-form reader, beside it: its record, scrambled back,
 // is the content up to a zero byte with every line end made CR LF.
 #include <cstddef>
 #include <cstdint>
 
 #include "local/DataPaths.h"
 #include "local/RememberRecord.h"
+#include "local/RememberedSignIn.h"
 #include "tests/doubles/World.h"
 #include "tests/fuzz/Check.h"
 
@@ -49,16 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.state.DataDir = "C:\\ToviraB2B\\Brevanis";
   const Text file = RememberMeFile(w.state.DataDir);
   w.disk.files[file] = content;
-  LoadRememberedSignIn(w.ctx);
+  const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
 
-  FUZZ_REQUIRE(w.messages.boxes.empty(), content);
-  FUZZ_REQUIRE(w.view.ticked && w.view.tag == 0, content);
+  FUZZ_REQUIRE(load.kind == RememberedSignInLoad::Kind::Loaded, content);
   FUZZ_REQUIRE(w.disk.writes == 0 && w.disk.deletes == 0 && w.disk.files.at(file) == content, content);
-  for (const Text* field : {&w.view.user, &w.view.password})
-    FUZZ_REQUIRE(field->find('|') == Text::npos && field->size() <= 254, content);
+  for (const std::optional<Text>* field : {&load.fields.UserName, &load.fields.Password})
+    FUZZ_REQUIRE(!*field || ((*field)->find('|') == Text::npos && (*field)->size() <= 254), content);
   // Another user's blob restores nothing.
   const Text header(fakes::OwnerProtection::kHeader);
   if (content.starts_with(header) && !content.starts_with(header + w.protection.owner))
-    FUZZ_REQUIRE(w.view.user.empty() && w.view.password.empty(), content);
+    FUZZ_REQUIRE(!load.fields.UserName && !load.fields.Password, content);
   return 0;
 }

@@ -108,7 +108,7 @@ TEST(SystemDrive, FirstCharacterOfTheSystemFolder) {
     w.AfterHandshake();
     w.state.SystemDrive = "X";
     w.shell.systemDirectory = folder;
-    btn_surucubulClick(w.ctx);
+    FindSystemDrive(w.ctx);
     EXPECT_EQ(w.state.SystemDrive, drive) << folder;
   }
 }
@@ -146,7 +146,7 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
     w.view.chrome = c.chrome;
     w.view.mozilla = c.mozilla;
     for (const Text& path : c.existing) w.disk.files[path] = "";
-    LaunchBrowser(w.ctx);
+    w.presenter.LaunchBrowser();
     EXPECT_EQ(w.journal, c.journal);
     EXPECT_EQ(w.state.BrowserPath, c.browserPath);
     EXPECT_EQ(w.state.LaunchArgs, c.launchArgs);
@@ -178,7 +178,7 @@ TEST(LaunchBrowser, AnAddressThatCannotBeHandedOverWholeIsNotLaunched) {
     w.disk.files[chrome] = "";
     w.state.WebBase = ScrambleText(c.plainWebBase, fakes::kKey);
     w.state.SignInValue = c.session;
-    LaunchBrowser(w.ctx);
+    w.presenter.LaunchBrowser();
     EXPECT_EQ(w.shell.calls.size(), c.launched ? 1u : 0u);
     EXPECT_EQ(w.app.terminations, c.launched ? 1 : 0);
     EXPECT_EQ(w.messages.Shown(),

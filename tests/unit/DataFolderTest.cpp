@@ -21,7 +21,7 @@ class DataPathTable : public testing::TestWithParam<PathCase> {};
 
 TEST_P(DataPathTable, FoldersFollowTheProgramsDrive) {
   const PathCase& c = GetParam();
-  const TDataPaths p = DataPathsFor(c.programFile, "Brevanis");
+  const DataPaths p = DataPathsFor(c.programFile, "Brevanis");
   EXPECT_EQ(p.ProgramDir, c.programDir);
   EXPECT_EQ(p.DriveRoot, c.driveRoot);
   EXPECT_EQ(p.ProductFolder, c.productFolder);

@@ -8,6 +8,7 @@
 
 namespace {
 
+using fakes::Journal;
 
 // High byte 'p': in the older form p, z and } turn into a zero, LF and CR,
 // so the records below avoid them except where that is the point.
@@ -125,20 +126,17 @@ void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadTable : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadTable, RestoresWhatTheRecordHoldsAndTicksTheBox) {
+TEST_P(LoadTable, HandsBackWhatTheRecordHolds) {
   const LoadCase& c = GetParam();
   World w;
   w.disk.files[kFile] = c.protectedForm ? w.protection.Protect(c.content) : c.content;
   const Text before = w.disk.files[kFile];
-  w.view.user = "onceki";
-  w.view.password = "eski";
 
-  LoadRememberedSignIn(w.ctx);
+  const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
 
-  EXPECT_EQ(w.view.user, c.user.value_or("onceki"));
-  EXPECT_EQ(w.view.password, c.password.value_or("eski"));
-  EXPECT_TRUE(w.view.ticked);
-  EXPECT_EQ(w.view.tag, 0);
+  EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Loaded);
+  EXPECT_EQ(load.fields.UserName, c.user);
+  EXPECT_EQ(load.fields.Password, c.password);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
   EXPECT_EQ(w.disk.files.at(kFile), before);
@@ -178,27 +176,53 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OlderTogetherAt254", false, Old(LongRecord(200, 54)) + kCrLf, Name(200), std::nullopt}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
-TEST(LoadRememberedSignIn, NoFileLeavesEverythingAsItWas) {
+TEST(LoadRememberedSignIn, NoFileReadsNothing) {
   World w;
-  LoadRememberedSignIn(w.ctx);
-  EXPECT_FALSE(w.view.ticked);
-  EXPECT_EQ(w.view.clicks, 0);
+  EXPECT_EQ(LoadRememberedSignIn(w.ctx).kind, RememberedSignInLoad::Kind::NoFile);
   EXPECT_EQ(w.disk.reads, 0);
-  EXPECT_TRUE(w.view.user.empty());
 }
 
-TEST(LoadRememberedSignIn, AnotherUsersBlobRestoresNothingButTicksTheBox) {
+TEST(LoadRememberedSignIn, AnotherUsersBlobRestoresNothing) {
   World w;
   w.disk.files[kFile] = w.protection.BlobFor('B', kFiller + "|veli|baskasi|");
-  w.view.user = "";
-  LoadRememberedSignIn(w.ctx);
-  EXPECT_TRUE(w.view.user.empty());
-  EXPECT_TRUE(w.view.password.empty());
-  EXPECT_TRUE(w.view.ticked);
-  EXPECT_EQ(w.view.tag, 0);
-  EXPECT_TRUE(w.messages.Shown().empty());
+  const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
+  EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Loaded);
+  EXPECT_FALSE(load.fields.UserName);
+  EXPECT_FALSE(load.fields.Password);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
+}
+
+// At the window's creation: the fields the record holds go into their boxes,
+// the others keep their texts, and the box is ticked with its handler muted
+// (nothing written or deleted), whatever was restored; no file, no tick.
+TEST(LoadRememberedSignIn, ThePresenterFillsTheBoxesAndTicksWithoutTheHandler) {
+  const struct {
+    const char* name;
+    std::optional<Text> record;  // nullopt: no file
+    Text user, password;
+    bool ticked;
+  } cases[] = {
+      {"whole record", kFiller + "|ali|sifre|", "ali", "sifre", true},
+      {"user name only", kFiller + "|ali|", "ali", "eski", true},
+      {"only the filler", kFiller + "|", "onceki", "eski", true},
+      {"no file", std::nullopt, "onceki", "eski", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    if (c.record) w.disk.files[kFile] = w.protection.Protect(*c.record);
+    w.view.user = "onceki";
+    w.view.password = "eski";
+    w.presenter.FormCreate();
+    EXPECT_EQ(w.view.user, c.user);
+    EXPECT_EQ(w.view.password, c.password);
+    EXPECT_EQ(w.view.ticked, c.ticked);
+    EXPECT_EQ(w.presenter.RememberTag(), 0);
+    EXPECT_EQ(w.disk.writes, 0);
+    EXPECT_EQ(w.disk.deletes, 1) << "only the update batch file";
+    EXPECT_TRUE(w.messages.boxes.empty());
+  }
 }
 
 // Without the header the content is read in the older form, also when the
@@ -207,32 +231,32 @@ TEST(LoadRememberedSignIn, OlderFormIsReadWhenTheHeaderCannotBeLearnt) {
   World w;
   w.protection.failProtect = true;
   w.disk.files[kFile] = Old(kFiller + "|ali|sifre|") + kCrLf;
-  LoadRememberedSignIn(w.ctx);
-  EXPECT_EQ(w.view.user, "ali");
-  EXPECT_EQ(w.view.password, "sifre");
-  EXPECT_TRUE(w.view.ticked);
+  const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
+  EXPECT_EQ(load.fields.UserName, "ali");
+  EXPECT_EQ(load.fields.Password, "sifre");
 }
 
 TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessageAndTicksNothing) {
   World w;
   w.disk.files[kFile] = w.protection.Protect(kFiller + "|ali|sifre|");
   w.disk.unreadable.insert(kFile);
-  try {
-    LoadRememberedSignIn(w.ctx);
-    FAIL() << "no failure";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + kFile + "\". In use.");
-  }
+  const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
+  EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Failed);
+  EXPECT_EQ(load.failure.message, "Cannot open file \"" + kFile + "\". In use.");
+  EXPECT_FALSE(load.fields.UserName);
+
+  w.presenter.FormCreate();
+  EXPECT_EQ(w.messages.Errors(), std::vector<Text>{"Cannot open file \"" + kFile + "\". In use."});
   EXPECT_FALSE(w.view.ticked);
   EXPECT_TRUE(w.view.user.empty());
-  EXPECT_EQ(w.view.tag, 0);
+  EXPECT_EQ(w.presenter.RememberTag(), 0);
 }
 
 TEST(LoadRememberedSignIn, TheNextSaveReplacesAnOlderFormFile) {
   World w;
   w.disk.files[kFile] = Old(kFiller + "|ali|sifre|") + kCrLf;
-  LoadRememberedSignIn(w.ctx);
-  chb_hatirlaClick(w.ctx);  // what the sign-in does after the back office answered
+  w.presenter.FormCreate();
+  w.presenter.chb_hatirlaClick();  // what the sign-in does after the back office answered
   const Text record = w.StoredRecord();
   EXPECT_EQ(record.substr(kFillerLength), "|ali|sifre|");
 }
@@ -257,7 +281,7 @@ TEST_P(TickSaves, TheRecordIsWrittenProtectedAsTyped) {
   World w;
   w.view.user = c.user;
   w.view.password = c.password;
-  w.view.SetRememberTicked(true);
+  w.ClickRememberBox();
 
   EXPECT_TRUE(w.view.ticked);
   EXPECT_TRUE(w.messages.Shown().empty());
@@ -296,13 +320,13 @@ TEST_P(TickRefused, ShowsTheMessageThenUnticksAndDeletes) {
   bool tickedWhenShown = false;
   w.messages.onShow = [&](const Text&) { tickedWhenShown = w.view.ticked; };
 
-  w.view.SetRememberTicked(true);
+  w.ClickRememberBox();
 
   ASSERT_EQ(w.messages.Shown().size(), 1u);
   EXPECT_EQ(w.messages.Shown()[0], c.message);
   EXPECT_TRUE(tickedWhenShown);
   EXPECT_FALSE(w.view.ticked);
-  EXPECT_EQ(w.view.clicks, 2);
+  EXPECT_EQ(w.view.changes, 2) << "the click, then the presenter's untick";
   EXPECT_EQ(w.disk.files.count(kFile), 0u);
   EXPECT_EQ(w.disk.writes, 0);
 }
@@ -318,32 +342,21 @@ TEST(RememberBox, UntickingDeletesTheFileAndAMissingFileIsNoFailure) {
   World w;
   w.view.user = "ali";
   w.view.password = "sifre";
-  w.view.SetRememberTicked(true);
+  w.ClickRememberBox();
   ASSERT_EQ(w.disk.files.count(kFile), 1u);
-  w.view.SetRememberTicked(false);
+  w.ClickRememberBox();
   EXPECT_EQ(w.disk.files.count(kFile), 0u);
-  EXPECT_NO_THROW(chb_hatirlaClick(w.ctx));  // the sign-in's call with the box unticked
-  EXPECT_TRUE(w.messages.Shown().empty());
-}
-
-TEST(RememberBox, TheTagMutesTheHandler) {
-  World w;
-  w.disk.files[kFile] = "kept";
-  w.view.tag = 1;
-  w.view.SetRememberTicked(true);
-  w.view.SetRememberTicked(false);
-  EXPECT_EQ(w.disk.files.at(kFile), "kept");
-  EXPECT_EQ(w.disk.writes, 0);
-  EXPECT_TRUE(w.messages.Shown().empty());
+  w.presenter.chb_hatirlaClick();  // the sign-in's call with the box unticked
+  EXPECT_TRUE(w.messages.boxes.empty());
 }
 
 TEST(RememberBox, EverySaveDrawsANewFiller) {
   World w;
   w.view.user = "ali";
   w.view.password = "sifre";
-  w.view.SetRememberTicked(true);
+  w.ClickRememberBox();
   const Text first = w.StoredRecord();
-  chb_hatirlaClick(w.ctx);
+  w.presenter.chb_hatirlaClick();
   const Text second = w.StoredRecord();
   EXPECT_EQ(w.disk.writes, 2);
   EXPECT_NE(first.substr(0, kFillerLength), second.substr(0, kFillerLength));
@@ -356,7 +369,8 @@ TEST(RememberBox, AProtectionFailureWritesNothingAndKeepsTheBoxTicked) {
   w.protection.failProtect = true;
   w.view.user = "ali";
   w.view.password = "sifre";
-  EXPECT_THROW(w.view.SetRememberTicked(true), PlatformError);
+  w.ClickRememberBox();
+  EXPECT_EQ(w.messages.Errors(), std::vector<Text>{"The data protection refused."});
   EXPECT_TRUE(w.view.ticked);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.files.at(kFile), "an earlier record");
@@ -367,14 +381,51 @@ TEST(RememberBox, AFileThatCannotBeWrittenFailsWithItsMessageAndKeepsTheBoxTicke
   w.disk.unwritable.insert(kFile);
   w.view.user = "ali";
   w.view.password = "sifre";
-  try {
-    w.view.SetRememberTicked(true);
-    FAIL() << "no failure";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file \"" + kFile + "\". Denied.");
-    EXPECT_EQ(e.Message().find("sifre"), Text::npos);
-  }
+  w.ClickRememberBox();
+  ASSERT_EQ(w.messages.Errors(), std::vector<Text>{"Cannot create file \"" + kFile + "\". Denied."});
+  EXPECT_EQ(w.messages.Errors()[0].find("sifre"), Text::npos);
   EXPECT_TRUE(w.view.ticked);
+}
+
+// A file that stays when the box is unticked keeps the password for the next
+// start: the user learns it in the platform's words, and the box stays ticked
+// so that it shows what is stored. Whoever unticks it: the user, or the
+// presenter after one of its two messages.
+TEST(RememberBox, AFileThatCannotBeDeletedIsShownAndTheBoxStaysTicked) {
+  const Text failure = "Cannot delete file \"" + kFile + "\". Access is denied.";
+  {
+    SCOPED_TRACE("the user unticks the box");
+    World w;
+    w.disk.files[kFile] = w.protection.Protect(kFiller + "|ali|sifre|");
+    w.disk.undeletable.insert(kFile);
+    w.view.ticked = true;
+    bool tickedWhenShown = false;
+    w.messages.onError = [&](const Text&) { tickedWhenShown = w.view.ticked; };
+    w.ClickRememberBox();
+    EXPECT_EQ(w.messages.Errors(), std::vector<Text>{failure});
+    EXPECT_TRUE(tickedWhenShown) << "ticked again before the failure shows";
+    EXPECT_TRUE(w.view.ticked);
+    EXPECT_EQ(w.presenter.RememberTag(), 0);
+    EXPECT_EQ(w.disk.writes, 0) << "ticking it again saves nothing";
+    EXPECT_EQ(w.StoredRecord(), kFiller + "|ali|sifre|");
+
+    // Once the file can go, unticking forgets it.
+    w.disk.undeletable.clear();
+    w.ClickRememberBox();
+    EXPECT_FALSE(w.view.ticked);
+    EXPECT_EQ(w.disk.files.count(kFile), 0u);
+    EXPECT_EQ(w.messages.boxes.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("ticked with an empty user name, over a file that stays");
+    World w;
+    w.disk.files[kFile] = "an earlier record";
+    w.disk.undeletable.insert(kFile);
+    w.ClickRememberBox();
+    EXPECT_EQ(w.journal, (Journal{"message " + kNoUserName, "delete failed " + kFile, "error " + failure}));
+    EXPECT_TRUE(w.view.ticked);
+    EXPECT_EQ(w.disk.files.at(kFile), "an earlier record");
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "backoffice/SignIn.h"
-#include "local/RememberedSignIn.h"
 #include "tests/doubles/World.h"
 
 namespace {
@@ -52,10 +51,11 @@ const Text kRemember = "C:\\ToviraB2B\\Brevanis\\tovirab2b";
 const Text kChrome1 = R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)";
 const Text kPortal = "http://portal.test/Services/Oturum.aspx?Session=";
 
-// The procedure's part of the journal for the given trimmed inputs.
+// The procedure's part of the journal for the given trimmed inputs, under the
+// wait cursor.
 Journal ProcCalls(const Text& user, const Text& password) {
-  return {"proc close", "proc param @KulAdi=[" + user + "]", "proc param @Sifre=[" + password + "]",
-          "proc open busy", "proc field Sonuc", "proc close"};
+  return {"wait cursor", "proc close", "proc param @KulAdi=[" + user + "]", "proc param @Sifre=[" + password + "]",
+          "proc open", "proc field Sonuc", "proc close", "arrow cursor"};
 }
 
 Journal Then(Journal first, const Journal& more) {
@@ -70,7 +70,6 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
     const char* name;
     std::function<void(World&)> setUp;
     Journal journal;
-    bool throws = false;
   };
   const Case cases[] = {
       {"empty user name, even with the database not ready",
@@ -106,25 +105,29 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
        Then(procAli, {"delete " + kRemember})},
       {"OK and a blank does nothing", [](World& w) { w.proc.sonuc = "OK |S-1"; },
        Then(procAli, {"delete " + kRemember})},
-      {"the procedure fails when run",
+      {"the procedure fails when run: its words, and the window stays",
        [](World& w) { w.proc.failAt = "open"; w.proc.sonuc = "OK|S-1"; },
-       {"proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open busy"}, true},
+       {"wait cursor", "proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open",
+        "arrow cursor", "error [42883] ERROR: function sp_b2bgiris does not exist."}},
       {"the field is missing",
        [](World& w) { w.proc.failAt = "field"; w.proc.sonuc = "OK|S-1"; },
-       {"proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open busy",
-        "proc field Sonuc"},
-       true},
+       {"wait cursor", "proc close", "proc param @KulAdi=[ali]", "proc param @Sifre=[gizli]", "proc open",
+        "proc field Sonuc", "arrow cursor", "error proc_kontrol: Field 'Sonuc' not found."}},
       {"a lost connection is opened again before the procedure runs",
        [](World& w) { w.database.lost = true; w.proc.sonuc = "ERROR|x"; },
-       Then({"proc close", "reopen busy"},
-            Then(Journal(procAli.begin() + 1, procAli.end()),
+       Then({"wait cursor", "proc close", "reopen"},
+            Then(Journal(procAli.begin() + 2, procAli.end()),
                  {"delete " + kRemember, "message " + U(u8"Girişte Hata Oluştu : x")}))},
       {"a failed reconnect ends the try before the procedure",
        [](World& w) { w.database.lost = true; w.database.refusesReopen = true; w.proc.sonuc = "OK|S-1"; },
-       {"proc close", "reopen busy"}, true},
-      {"the remembered sign-in cannot be written",
+       {"wait cursor", "proc close", "reopen", "arrow cursor", "error [08001] could not connect again."}},
+      {"the remembered sign-in cannot be written: the answer is not acted upon",
        [](World& w) { w.view.ticked = true; w.disk.unwritable.insert(kRemember); w.proc.sonuc = "OK|S-1"; },
-       procAli, true},
+       Then(procAli, {"error Cannot create file \"" + kRemember + "\". Denied."})},
+      {"the remembered sign-in cannot be deleted: the box is ticked again, the answer not acted upon",
+       [](World& w) { w.disk.files[kRemember] = "kept"; w.disk.undeletable.insert(kRemember); w.proc.sonuc = "OK|S-1"; },
+       Then(procAli, {"delete failed " + kRemember,
+                      "error Cannot delete file \"" + kRemember + "\". Access is denied."})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,13 +135,11 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
     w.AfterHandshake();
     w.disk.files[kChrome1] = "";
     c.setUp(w);
-    if (c.throws) {
-      EXPECT_THROW(btn_girisClick(w.ctx), LauncherError);
-    } else {
-      EXPECT_NO_THROW(btn_girisClick(w.ctx));
-    }
+    const bool tickedBefore = w.view.ticked || w.disk.undeletable.count(kRemember);
+    EXPECT_NO_THROW(w.presenter.btn_girisClick());
     EXPECT_EQ(w.journal, c.journal);
     EXPECT_FALSE(w.view.busy) << "the wait cursor stays on";
+    EXPECT_EQ(w.view.ticked, tickedBefore) << "the box shows what is stored";
   }
 }
 
@@ -148,13 +149,13 @@ TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
   World w;
   w.AfterHandshake();
   w.proc.sonuc = "ERROR|first reason";
-  btn_girisClick(w.ctx);
+  w.presenter.btn_girisClick();
   EXPECT_EQ(w.state.SignInStatus, "ERROR");
   EXPECT_EQ(w.state.SignInValue, "first reason");
 
   w.journal.clear();
   w.proc.sonuc = "OK|" + Text(255, 'v');
-  btn_girisClick(w.ctx);
+  w.presenter.btn_girisClick();
   EXPECT_EQ(w.state.SignInStatus, "OK");
   EXPECT_EQ(w.state.SignInValue, "first reason");
   EXPECT_EQ(w.state.SignInReply, Text(255, 'v'));
@@ -168,12 +169,13 @@ TEST(SignIn, AFailedAttemptCanBeRetried) {
   World w;
   w.AfterHandshake();
   w.proc.failAt = "open";
-  EXPECT_THROW(btn_girisClick(w.ctx), DatabaseError);
+  w.presenter.btn_girisClick();
+  ASSERT_EQ(w.messages.Errors().size(), 1u);
   w.proc.failAt.clear();
   w.proc.sonuc = "OK|S-2";
   w.journal.clear();
-  btn_girisClick(w.ctx);
-  EXPECT_EQ(w.journal.front(), "proc close");
+  w.presenter.btn_girisClick();
+  EXPECT_EQ(w.journal.at(1), "proc close");
   EXPECT_EQ(w.state.SignInValue, "S-2");
   EXPECT_TRUE(w.app.Terminated());
 }

@@ -5,8 +5,8 @@
 #include "backoffice/ServiceRequest.h"
 #include "backoffice/StartupHandshake.h"
 #include "backoffice/UpdateCheck.h"
+#include "login/AnamenPresenter.h"
 #include "tests/doubles/World.h"
-#include "login/AnamenLogic.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ const Text kMessage2 = Cp1254FromUtf8(u8"İnternet Bağlantı Hatası.2");
 const Text kServerMessage = Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası.");
 
 // The request number the tail of an address carries, revealed.
-Text DigitsOf(const HttpCall& call, const Text& plainUrl) {
-  return ScrambleText(call.address.substr(plainUrl.size()), kKey);
+Text DigitsOf(const Text& address, const Text& plainUrl) {
+  return ScrambleText(address.substr(plainUrl.size()), kKey);
 }
 
 std::uint32_t FirstDraw(std::uint32_t seed) {
@@ -29,7 +29,7 @@ std::uint32_t FirstDraw(std::uint32_t seed) {
 }
 
 TEST(ServiceAddress, IsThePlainAddressFollowedByTheScrambledDigits) {
-  const TDegerler s = TestSettings();
+  const SettingsRecord s = TestSettings();
   const struct {
     std::uint32_t number;
     const char* digits;
@@ -53,18 +53,22 @@ struct VersionCase {
 // Failures name the case, not the bytes of the parameter.
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
-class UpdateCheckOutcome : public testing::TestWithParam<VersionCase> {};
+class UpdateCheckReplies : public testing::TestWithParam<VersionCase> {};
 
-TEST_P(UpdateCheckOutcome, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp) {
+TEST_P(UpdateCheckReplies, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp) {
   World w;
   w.AfterCreation();
   w.service.answers[kVersionUrl] = GetParam().answer;
-  const bool handedOff = btn_surumkontrolClick(w.ctx);
+  bool busyAtRequest = false;
+  w.service.onGet = [&] { busyAtRequest = w.view.busy; };
+  const UpdateCheckOutcome outcome = CheckForUpdate(w.ctx);
+  EXPECT_EQ(outcome.kind == UpdateCheckOutcome::Kind::HandOff, GetParam().handsOff);
+  EXPECT_TRUE(w.shell.calls.empty()) << "the step starts nothing itself";
 
-  EXPECT_EQ(handedOff, GetParam().handsOff);
+  w.presenter.btn_surumkontrolClick();
   EXPECT_TRUE(w.messages.boxes.empty()) << "the check never shows a message";
-  ASSERT_EQ(w.service.calls.size(), 1u);
-  EXPECT_TRUE(w.service.calls[0].busy) << "wait cursor during the request";
+  ASSERT_EQ(w.service.calls.size(), 2u);
+  EXPECT_TRUE(busyAtRequest) << "wait cursor during the request";
   EXPECT_FALSE(w.view.busy);
   EXPECT_EQ(w.state.DbReady, kNo);
   if (GetParam().handsOff) {
@@ -80,7 +84,7 @@ TEST_P(UpdateCheckOutcome, HandsOffExactlyWhenTheTrimmedReplyDiffersFromTheStamp
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, UpdateCheckOutcome,
+    Replies, UpdateCheckReplies,
     testing::Values(VersionCase{"SameStamp", Answer::Body("20160331"), false},
                     VersionCase{"SameStampPadded", Answer::Body(" 20160331\r\n"), false},
                     VersionCase{"SameStampTrailingZeroByte", Answer::Body(Text("20160331\0", 9)), false},
@@ -94,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
 TEST(UpdateCheck, UpdaterPathAndParametersFollowTheSettings) {
-  TDegerler s = TestSettings();
+  SettingsRecord s = TestSettings();
   TLauncherState state;
   state.ProgramDir = " C:\\Program Files\\Tovira\t";
   EXPECT_EQ(UpdaterPath(state), "C:\\Program Files\\Tovira\\ToviraB2bTm.exe");
@@ -107,7 +111,7 @@ TEST(UpdateCheck, DrawsItsOwnNumberFromAFreshSeed) {
   World w;
   w.AfterCreation();
   w.clock.seeds = {4242};
-  btn_surumkontrolClick(w.ctx);
+  CheckForUpdate(w.ctx);
   ASSERT_EQ(w.service.calls.size(), 1u);
   EXPECT_EQ(w.clock.reads, 1);
   EXPECT_EQ(DigitsOf(w.service.calls[0], kVersionUrl), DecimalText(FirstDraw(4242)));
@@ -117,6 +121,7 @@ TEST(UpdateCheck, DrawsItsOwnNumberFromAFreshSeed) {
 
 struct HandshakeCase {
   const char* name;
+  HandshakeOutcome outcome;
   std::optional<Answer> connection;  // nullopt: the healthy answer
   bool databaseRefuses;
   std::optional<Answer> webBase;
@@ -129,9 +134,9 @@ struct HandshakeCase {
 // Failures name the case, not the bytes of the parameter.
 void PrintTo(const HandshakeCase& c, std::ostream* os) { *os << c.name; }
 
-class HandshakeOutcome : public testing::TestWithParam<HandshakeCase> {};
+class HandshakeRoads : public testing::TestWithParam<HandshakeCase> {};
 
-TEST_P(HandshakeOutcome, FollowsTheRoadOfItsFirstFailure) {
+TEST_P(HandshakeRoads, FollowsTheRoadOfItsFirstFailure) {
   const HandshakeCase& c = GetParam();
   World w;
   w.AfterCreation();
@@ -139,17 +144,9 @@ TEST_P(HandshakeOutcome, FollowsTheRoadOfItsFirstFailure) {
   if (c.webBase) w.service.answers[kWebBaseUrl] = *c.webBase;
   w.database.refuses = c.databaseRefuses;
 
-  RunStartupHandshake(w.ctx, 5150);
-
-  if (c.message) {
-    ASSERT_EQ(w.messages.boxes.size(), 1u);
-    EXPECT_EQ(w.messages.boxes[0].text, *c.message);
-    EXPECT_EQ(w.messages.boxes[0].caption, kCaption);
-    EXPECT_EQ(w.app.terminations, 1);
-  } else {
-    EXPECT_TRUE(w.messages.boxes.empty());
-    EXPECT_EQ(w.app.terminations, 0);
-  }
+  EXPECT_EQ(RunStartupHandshake(w.ctx, 5150), c.outcome);
+  EXPECT_TRUE(w.messages.boxes.empty()) << "the step shows nothing itself";
+  EXPECT_EQ(w.app.terminations, 0) << "the step ends nothing itself";
   EXPECT_EQ(w.database.opened.size(), c.attemptsDatabase ? 1u : 0u);
   EXPECT_EQ(w.database.IsOpen(), c.opensDatabase);
   EXPECT_EQ(w.state.DbReady, c.opensDatabase ? kYes : kNo);
@@ -157,19 +154,37 @@ TEST_P(HandshakeOutcome, FollowsTheRoadOfItsFirstFailure) {
   EXPECT_EQ(w.service.CallsTo(kWebBaseUrl).size(), c.asksWebBase ? 1u : 0u);
   const bool webBaseArrives = c.asksWebBase && !(c.webBase && c.webBase->fails);
   EXPECT_EQ(w.state.WebBase, webBaseArrives && !c.webBase ? ScrambleText(kHealthyWebBase, kKey) : "");
-  EXPECT_FALSE(w.view.busy);
+
+  // What the presenter makes of it at the first activation.
+  World p;
+  p.AfterCreation();
+  if (c.connection) p.service.answers[kConnectionUrl] = *c.connection;
+  if (c.webBase) p.service.answers[kWebBaseUrl] = *c.webBase;
+  p.database.refuses = c.databaseRefuses;
+  p.presenter.FormActivate();
+  if (c.message) {
+    ASSERT_EQ(p.messages.boxes.size(), 1u);
+    EXPECT_EQ(p.messages.boxes[0].text, *c.message);
+    EXPECT_EQ(p.messages.boxes[0].caption, kCaption);
+    EXPECT_EQ(p.app.terminations, 1);
+    EXPECT_EQ(p.journal.back(), "terminate");
+  } else {
+    EXPECT_TRUE(p.messages.boxes.empty());
+    EXPECT_EQ(p.app.terminations, 0);
+  }
+  EXPECT_FALSE(p.view.busy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Roads, HandshakeOutcome,
+    Roads, HandshakeRoads,
     testing::Values(
-        HandshakeCase{"AllSucceed", {}, false, {}, nullptr, true, true, true},
-        HandshakeCase{"ConnectionTextRequestFails", Answer::Failure(), false, {}, &kMessage1, false, false, false},
-        HandshakeCase{"EmptyConnectionText", Answer::Body(""), false, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"BlankConnectionText", Answer::Body(" \r\n"), false, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"DatabaseRefuses", {}, true, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"WebBaseRequestFails", {}, false, Answer::Failure(), &kMessage2, true, true, true},
-        HandshakeCase{"EmptyWebBase", {}, false, Answer::Body(""), nullptr, true, true, true}),
+        HandshakeCase{"AllSucceed", HandshakeOutcome::Ready, {}, false, {}, nullptr, true, true, true},
+        HandshakeCase{"ConnectionTextRequestFails", HandshakeOutcome::ConnectionTextFailed, Answer::Failure(), false, {}, &kMessage1, false, false, false},
+        HandshakeCase{"EmptyConnectionText", HandshakeOutcome::ServerConnectionFailed, Answer::Body(""), false, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"BlankConnectionText", HandshakeOutcome::ServerConnectionFailed, Answer::Body(" \r\n"), false, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"DatabaseRefuses", HandshakeOutcome::ServerConnectionFailed, {}, true, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"WebBaseRequestFails", HandshakeOutcome::WebBaseFailed, {}, false, Answer::Failure(), &kMessage2, true, true, true},
+        HandshakeCase{"EmptyWebBase", HandshakeOutcome::Ready, {}, false, Answer::Body(""), nullptr, true, true, true}),
     [](const testing::TestParamInfo<HandshakeCase>& info) { return std::string(info.param.name); });
 
 TEST(Handshake, ConnectionTextIsTrimmedThenUnscrambledThenWidened) {
@@ -187,12 +202,10 @@ TEST(Handshake, ConnectionTextIsTrimmedThenUnscrambledThenWidened) {
   for (const auto& c : cases) {
     World w;
     w.AfterCreation();
-  w.AfterCreation();
     w.service.answers[kConnectionUrl] = Answer::Body("\r\n" + ScrambleText(Cp1254FromUtf8(c.plain), kKey) + "\t");
     RunStartupHandshake(w.ctx, 1);
     ASSERT_EQ(w.database.opened.size(), 1u);
     EXPECT_EQ(w.database.opened[0], c.opened);
-    EXPECT_TRUE(w.database.busyDuringOpen) << "wait cursor during the connection attempt";
   }
 }
 
@@ -205,7 +218,7 @@ TEST(Handshake, WebBaseIsKeptTrimmedAndStillScrambled) {
   EXPECT_EQ(w.state.WebBase, scrambled);
 }
 
-TEST(Handshake, BothRequestsCarryTheDigitsOfTheGivenNumberUnderTheWaitCursor) {
+TEST(Handshake, BothRequestsCarryTheDigitsOfTheGivenNumber) {
   World w;
   w.AfterCreation();
   RunStartupHandshake(w.ctx, 98765);
@@ -215,8 +228,6 @@ TEST(Handshake, BothRequestsCarryTheDigitsOfTheGivenNumberUnderTheWaitCursor) {
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(DigitsOf(first[0], kConnectionUrl), "98765");
   EXPECT_EQ(DigitsOf(second[0], kWebBaseUrl), "98765");
-  EXPECT_TRUE(first[0].busy);
-  EXPECT_TRUE(second[0].busy);
   EXPECT_EQ(w.service.calls.size(), 2u);
 }
 
@@ -226,11 +237,10 @@ TEST(FirstActivation, UpdateCheckGoesFirstWithADrawOfItsOwn) {
   World w;
   w.AfterCreation();
   w.clock.seeds = {111, 222};
-  TAnamenLogic logic(w.ctx);
-  logic.FormActivate();
+  w.presenter.FormActivate();
 
   ASSERT_EQ(w.service.calls.size(), 3u);
-  EXPECT_EQ(w.service.calls[0].address.substr(0, kVersionUrl.size()), kVersionUrl);
+  EXPECT_EQ(w.service.calls[0].substr(0, kVersionUrl.size()), kVersionUrl);
   const Text n = DecimalText(FirstDraw(111));
   const Text m = DecimalText(FirstDraw(222));
   ASSERT_NE(n, m);
@@ -244,8 +254,7 @@ TEST(FirstActivation, NoHandshakeAfterAHandOff) {
   World w;
   w.AfterCreation();
   w.service.answers[kVersionUrl] = Answer::Body("20991231");
-  TAnamenLogic logic(w.ctx);
-  logic.FormActivate();
+  w.presenter.FormActivate();
 
   EXPECT_EQ(w.shell.calls.size(), 1u);
   EXPECT_EQ(w.service.calls.size(), 1u) << "only the version request";
@@ -259,8 +268,7 @@ TEST(FirstActivation, AFailedVersionRequestLeadsSilentlyIntoTheHandshake) {
   World w;
   w.AfterCreation();
   w.service.answers.erase(kVersionUrl);
-  TAnamenLogic logic(w.ctx);
-  logic.FormActivate();
+  w.presenter.FormActivate();
   EXPECT_TRUE(w.shell.calls.empty());
   EXPECT_EQ(w.service.calls.size(), 3u);
   EXPECT_TRUE(w.messages.boxes.empty());

@@ -1,5 +1,6 @@
-// The login window's own handlers against the fakes: the order of the
-// creation steps, what each activation does and the keyboard rules.
+// The login window's presenter against the fakes: the order of the creation
+// steps, what each activation does, the keyboard rules and the wait cursor
+// around the blocking steps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "login/AnamenLogic.h"
+#include "login/AnamenPresenter.h"
+#include "login/FocusRules.h"
 #include "tests/doubles/World.h"
 
 namespace {
@@ -41,7 +43,7 @@ TEST(FormCreate, RunsItsStepsInOrderAndStopsAtAFailingLoad) {
     Text user;
     bool ticked;
     Text systemDrive;
-    bool throws;
+    bool fails;
   };
   const Case cases[] = {
       {"no remembered sign-in", std::nullopt, false, {"system folder?"}, "", false, "C", false},
@@ -55,22 +57,19 @@ TEST(FormCreate, RunsItsStepsInOrderAndStopsAtAFailingLoad) {
     World w;
     if (c.remembered) w.disk.files[kRememberFile] = w.protection.Protect(*c.remembered);
     if (c.unreadable) w.disk.unreadable.insert(kRememberFile);
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
 
-    if (c.throws) {
-      EXPECT_THROW(logic.FormCreate(), PlatformError);
-    } else {
-      EXPECT_NO_THROW(logic.FormCreate());
-    }
-    EXPECT_EQ(w.journal, Then(kDataFolderSteps, c.afterDataFolder));
+    EXPECT_NO_THROW(logic.FormCreate());
+    const Journal failure = {"error Cannot open file \"" + kRememberFile + "\". In use."};
+    EXPECT_EQ(w.journal, Then(Then(kDataFolderSteps, c.afterDataFolder), c.fails ? failure : Journal{}));
     EXPECT_EQ(w.state.ProgramDir, "C:\\Apps\\Launcher");
     EXPECT_EQ(w.state.DataDir, kDataDir);
     EXPECT_EQ(w.state.DbReady, kNo) << "set before the remembered sign-in is loaded";
     EXPECT_EQ(w.view.user, c.user);
     EXPECT_EQ(w.view.ticked, c.ticked);
-    EXPECT_EQ(w.view.tag, 0);
+    EXPECT_EQ(logic.RememberTag(), 0);
     EXPECT_EQ(w.state.SystemDrive, c.systemDrive);
-    EXPECT_TRUE(w.messages.boxes.empty());
+    EXPECT_EQ(w.messages.boxes.size(), c.fails ? 1u : 0u);
     EXPECT_EQ(logic.Tag(), 0);
   }
 }
@@ -84,15 +83,17 @@ TEST(FormActivate, EveryActivationDrawsANumberAndRunsTheFocusRule) {
     w.AfterCreation();
     w.view.ticked = ticked;
     w.service.onGet = [&w] { w.journal.push_back("request"); };
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
 
     logic.FormActivate();
     logic.FormActivate();
     logic.FormActivate();
 
     const Journal focus = ticked ? Journal{"focus browser"} : Journal{};
-    const Journal requests = {"request", "request", "request"};
-    EXPECT_EQ(w.journal, Then(Then(Then(focus, requests), focus), focus));
+    // The update check, then the handshake, each under the wait cursor.
+    const Journal steps = {"wait cursor", "request", "arrow cursor",
+                           "wait cursor", "request", "connect", "request", "arrow cursor"};
+    EXPECT_EQ(w.journal, Then(Then(Then(focus, steps), focus), focus));
     // The first activation reseeds for its number and the update check for its own.
     EXPECT_EQ(w.clock.reads, 4);
   }
@@ -100,7 +101,7 @@ TEST(FormActivate, EveryActivationDrawsANumberAndRunsTheFocusRule) {
 
 TEST(WindowActivated, OnlyTheFirstActivationRaisesTheEvent) {
   World w;
-  TAnamenLogic logic(w.ctx);
+  AnamenPresenter& logic = w.presenter;
   EXPECT_TRUE(logic.WindowActivated());
   EXPECT_FALSE(logic.WindowActivated()) << "after a message window";
   EXPECT_FALSE(logic.WindowActivated()) << "after a switch to another program and back";
@@ -110,9 +111,9 @@ TEST(WindowActivated, OnlyTheFirstActivationRaisesTheEvent) {
 // Which of the three plain addresses each request went to, in order.
 std::vector<Text> PlainAddresses(const World& w) {
   std::vector<Text> out;
-  for (const auto& call : w.service.calls) {
+  for (const Text& address : w.service.calls) {
     for (const Text& plain : {fakes::kVersionUrl, fakes::kConnectionUrl, fakes::kWebBaseUrl}) {
-      if (call.address.compare(0, plain.size(), plain) == 0) out.push_back(plain);
+      if (address.compare(0, plain.size(), plain) == 0) out.push_back(plain);
     }
   }
   return out;
@@ -129,7 +130,7 @@ TEST(FormActivate, TheFirstActivationMarksTheTagThenChecksThenShakesHandsOnlyOnc
     bool updaterStarted;
     bool terminated;
     Text dbReady;
-    bool throws;
+    bool fails;
   };
   const Case cases[] = {
       {"healthy: the check, then the handshake", [](World&) {},
@@ -151,12 +152,12 @@ TEST(FormActivate, TheFirstActivationMarksTheTagThenChecksThenShakesHandsOnlyOnc
     World w;
     w.AfterCreation();
     c.setUp(w);
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
     std::vector<int> tagAtRequest;
     w.service.onGet = [&] { tagAtRequest.push_back(logic.Tag()); };
     ASSERT_EQ(logic.Tag(), 0);
 
-    if (c.throws) {
+    if (c.fails) {
       EXPECT_THROW(logic.FormActivate(), PlatformError);
     } else {
       EXPECT_NO_THROW(logic.FormActivate());
@@ -191,7 +192,7 @@ TEST(FormKeyDown, EscClosesTheWindowAndNothingElseDoesAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     World w;
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
     std::uint16_t key = c.key;
     logic.FormKeyDown(key);
     EXPECT_EQ(key, c.key);
@@ -209,7 +210,7 @@ TEST(FormKeyPress, TheEnterCharacterIsSwallowedAndATabPosted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.key)));
     World w;
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
     char key = c.key;
     logic.FormKeyPress(key);
     EXPECT_EQ(key, c.after);
@@ -218,12 +219,14 @@ TEST(FormKeyPress, TheEnterCharacterIsSwallowedAndATabPosted) {
 }
 
 TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
-  const Journal signIn = {"proc close",
+  const Journal signIn = {"wait cursor",
+                          "proc close",
                           "proc param @KulAdi=[ali]",
                           "proc param @Sifre=[gizli]",
-                          "proc open busy",
+                          "proc open",
                           "proc field Sonuc",
                           "proc close",
+                          "arrow cursor",
                           "delete C:\\ToviraB2B\\Brevanis\\tovirab2b",
                           "shell 1234 [chrome] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
                           "terminate"};
@@ -236,7 +239,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
     World w;
     w.AfterHandshake();
     w.proc.sonuc = "OK|S-1";
-    TAnamenLogic logic(w.ctx);
+    AnamenPresenter& logic = w.presenter;
     std::uint16_t key = c.key;
     logic.rb_chromeKeyDown(key);
     EXPECT_EQ(key, c.key);
@@ -247,7 +250,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
 // ---- Focus moves -----------------------------------------------------------
 
 TEST(FocusMoveFor, TabGoesRoundTheOrderWithOnlyTheCheckedBrowser) {
-  using F = TFocusable;
+  using F = Focusable;
   const struct {
     const char* name;
     F from;
@@ -271,17 +274,17 @@ TEST(FocusMoveFor, TabGoesRoundTheOrderWithOnlyTheCheckedBrowser) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FocusMoveFor(kVkTab, c.shift, c.posted, c.from, c.chrome), (TFocusMove{c.to, false}));
+    EXPECT_EQ(FocusMoveFor(kVkTab, c.shift, c.posted, c.from, c.chrome), (FocusMove{c.to, false}));
   }
 }
 
 TEST(FocusMoveFor, ArrowsOnABrowserChoiceCheckTheOtherAndNothingElseMoves) {
-  using F = TFocusable;
+  using F = Focusable;
   for (const std::uint16_t arrow : {kVkLeft, kVkUp, kVkRight, kVkDown}) {
     SCOPED_TRACE(arrow);
     for (const bool chrome : {true, false}) {
-      EXPECT_EQ(FocusMoveFor(arrow, false, false, F::rb_chrome, chrome), (TFocusMove{F::rb_mozilla, true}));
-      EXPECT_EQ(FocusMoveFor(arrow, true, false, F::rb_mozilla, chrome), (TFocusMove{F::rb_chrome, true}));
+      EXPECT_EQ(FocusMoveFor(arrow, false, false, F::rb_chrome, chrome), (FocusMove{F::rb_mozilla, true}));
+      EXPECT_EQ(FocusMoveFor(arrow, true, false, F::rb_mozilla, chrome), (FocusMove{F::rb_chrome, true}));
     }
     for (const F elsewhere : {F::edit_kuladi, F::edit_sifre, F::chb_hatirla, F::Other}) {
       EXPECT_EQ(FocusMoveFor(arrow, false, false, elsewhere, true), std::nullopt);

@@ -1,7 +1,11 @@
 #pragma once
-// What the login window offers to the steps that run from its events.
+// What the login window offers to its presenter: the controls' contents and
+// the few things the presenter has the window do. The window calls nothing
+// back from here: a change of the box's tick made through SetRememberTicked
+// runs no handler (the presenter runs chb_hatirlaClick itself).
 #include <cstdint>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
 
 class ILoginView {
@@ -9,14 +13,10 @@ class ILoginView {
   virtual ~ILoginView() = default;
   virtual Text UserName() const = 0;  // edit_kuladi
   virtual void SetUserName(const Text& text) = 0;
-  virtual Text Password() const = 0;  // edit_sifre
+  virtual SecretText Password() const = 0;  // edit_sifre
   virtual void SetPassword(const Text& text) = 0;
-  // chb_hatirla. Changing the ticked state runs chb_hatirlaClick at once,
-  // after the new state is in place; setting the same state runs nothing.
-  virtual bool RememberTicked() const = 0;
+  virtual bool RememberTicked() const = 0;  // chb_hatirla
   virtual void SetRememberTicked(bool ticked) = 0;
-  virtual int RememberTag() const = 0;
-  virtual void SetRememberTag(int tag) = 0;
   virtual bool ChromeChecked() const = 0;   // rb_chrome
   virtual bool MozillaChecked() const = 0;  // rb_mozilla
   // Moves the focus to the checked browser choice.
@@ -27,10 +27,11 @@ class ILoginView {
   virtual void Close() = 0;
   // Shows the wait cursor while a blocking call runs.
   virtual void SetBusy(bool busy) = 0;
+  // The owner of what the shell starts.
   virtual std::uintptr_t Handle() const = 0;
 };
 
-// The wait cursor while a blocking call runs, also when it fails.
+// The wait cursor while a blocking step runs, also when it fails.
 class BusyCursor {
  public:
   explicit BusyCursor(ILoginView& view) : view_(view) { view_.SetBusy(true); }
