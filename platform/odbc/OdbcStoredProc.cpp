@@ -1,10 +1,11 @@
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/odbc/CallWorker.h"
+#include "platform/CallWorker.h"
 #include "platform/odbc/OdbcCommon.h"
 
 namespace {
@@ -153,13 +154,19 @@ void OdbcStoredProc::Execute() {
 void OdbcStoredProc::RunWithinLimit() {
   auto run = run_;
   auto failure = std::make_shared<std::exception_ptr>();
-  CallWorker call([run, failure, name = name_, text = CallText(procedureName_, inputs_.size())] {
-    try {
-      Perform(*run, name, text);
-    } catch (...) {
-      *failure = std::current_exception();
-    }
-  });
+  std::optional<CallWorker> started;
+  try {
+    started.emplace([run, failure, name = name_, text = CallText(procedureName_, inputs_.size())] {
+      try {
+        Perform(*run, name, text);
+      } catch (...) {
+        *failure = std::current_exception();
+      }
+    });
+  } catch (const PlatformError&) {
+    throw DatabaseError("The database call could not be started: no thread could be made");
+  }
+  CallWorker& call = *started;
   if (!call.Wait(timeoutSeconds_ * 1000)) {
     // Asked of the driver from this thread, as ODBC allows; a server that
     // cannot hear it leaves the run where it is.

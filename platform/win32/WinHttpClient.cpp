@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/Wipe.h"
+#include "platform/CallWorker.h"
 #include "platform/Errors.h"
 #include "platform/win32/Deadline.h"
-#include "platform/win32/Worker.h"
 #include "platform/win32/WinHttpErrors.h"
 #include "platform/win32/WinHttpExchange.h"
 
@@ -247,15 +247,14 @@ SecretText WinHttpClient::Get(const Text& url) {
   // A little past the deadline, so that the worker's own words for a step
   // that ran out are the ones shown.
   constexpr DWORD kReportMargin = 200;
-  const bool ended = RunOnWorker(
-      [outcome, session, target, limits, deadline] {
-        try {
-          outcome->body = Fetch(session, target, limits, deadline);
-        } catch (...) {
-          outcome->error = std::current_exception();
-        }
-      },
-      deadline.Left() + kReportMargin);
+  CallWorker request([outcome, session, target, limits, deadline] {
+    try {
+      outcome->body = Fetch(session, target, limits, deadline);
+    } catch (...) {
+      outcome->error = std::current_exception();
+    }
+  });
+  const bool ended = request.Wait(static_cast<long>(deadline.Left() + kReportMargin));
   if (!ended) Fail("receiving the answer", ERROR_WINHTTP_TIMEOUT);
   if (outcome->error) std::rethrow_exception(outcome->error);
   return std::move(outcome->body);
