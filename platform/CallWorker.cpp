@@ -106,21 +106,19 @@ void Stop(std::shared_ptr<Thread> thread) {
 void Lock(Thread& thread) { EnterCriticalSection(&thread.lock); }
 void Unlock(Thread& thread) { LeaveCriticalSection(&thread.lock); }
 
-// The waiting worker, made once and never freed: the process's end takes
-// the thread with it, and nothing at exit waits for it.
-struct Spare {
-  Spare() { InitializeCriticalSection(&lock); }
-  CRITICAL_SECTION lock;
-  std::shared_ptr<Thread> waiting;
-};
+// The waiting worker, kept alive by its own share; the process's end takes
+// it with it, and nothing at exit waits for it.
+void* volatile waiting = nullptr;
 
-Spare& TheSpare() {
-  static Spare* spare = new Spare;
-  return *spare;
+std::shared_ptr<Thread> TakeSpare() {
+  auto* thread = static_cast<Thread*>(InterlockedExchangePointer(const_cast<void**>(&waiting), nullptr));
+  return thread ? thread->self : nullptr;
 }
 
-void LockSpare(Spare& spare) { EnterCriticalSection(&spare.lock); }
-void UnlockSpare(Spare& spare) { LeaveCriticalSection(&spare.lock); }
+// False when another worker waits already.
+bool KeepSpare(const std::shared_ptr<Thread>& thread) {
+  return InterlockedCompareExchangePointer(const_cast<void**>(&waiting), thread.get(), nullptr) == nullptr;
+}
 
 }  // namespace
 
@@ -233,8 +231,19 @@ Spare& TheSpare() {
   return spare;
 }
 
-void LockSpare(Spare& spare) { spare.lock.lock(); }
-void UnlockSpare(Spare& spare) { spare.lock.unlock(); }
+std::shared_ptr<Thread> TakeSpare() {
+  Spare& spare = TheSpare();
+  std::lock_guard<std::mutex> hold(spare.lock);
+  return std::move(spare.waiting);
+}
+
+bool KeepSpare(const std::shared_ptr<Thread>& thread) {
+  Spare& spare = TheSpare();
+  std::lock_guard<std::mutex> hold(spare.lock);
+  if (spare.waiting) return false;
+  spare.waiting = thread;
+  return true;
+}
 
 }  // namespace
 
@@ -246,12 +255,7 @@ bool CallWorker::Wait(long milliseconds) {
 
 #endif
 
-CallWorker::CallWorker(std::function<void()> call) {
-  Spare& spare = TheSpare();
-  LockSpare(spare);
-  thread_ = std::move(spare.waiting);
-  spare.waiting = nullptr;
-  UnlockSpare(spare);
+CallWorker::CallWorker(std::function<void()> call) : thread_(TakeSpare()) {
   if (!thread_) thread_ = NewThread();
   Hand(*thread_, std::move(call));
 }
@@ -261,12 +265,7 @@ CallWorker::~CallWorker() {
   const bool ended = thread_->HasEnded();
   if (!ended) MarkGivenUp(*thread_);
   Unlock(*thread_);
-  if (!ended) return;  // the worker's own share keeps it until the call ends
-  Spare& spare = TheSpare();
-  LockSpare(spare);
-  const bool room = !spare.waiting;
-  if (room) spare.waiting = std::move(thread_);
-  UnlockSpare(spare);
-  // Two calls at once leave two workers: the second is not kept.
-  if (!room) Stop(std::move(thread_));
+  // A worker given up is kept by its own share until its call ends; of two
+  // calls at once only one worker is kept.
+  if (ended && !KeepSpare(thread_)) Stop(std::move(thread_));
 }
