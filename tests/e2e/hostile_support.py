@@ -1,4 +1,4 @@
-"""What the tests of a hostile world share beyond the harness: a data folder
+"""What the tests of a hostile world share beyond the Wine session: a data folder
 on a small file system that can be filled, and a database backend of the
 launcher's that can be stopped from outside."""
 import contextlib
