@@ -166,14 +166,12 @@ void TForm_anamen::PaintWaitingGraphics() {
   // copy; the client-coordinate one stays for the marks below.
   POINT screen{0, 0};
   ClientToScreen(hwnd_, &screen);
-  HRGN clip = CreateRectRgn(0, 0, 0, 0);
-  CombineRgn(clip, waiting.Get(), nullptr, RGN_COPY);
-  OffsetRgn(clip, screen.x, screen.y);
-  HDC dc = GetDCEx(hwnd_, clip, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_INTERSECTRGN);
-  if (!dc) {
-    DeleteObject(clip);
-    return;
-  }
+  Region clip(CreateRectRgn(0, 0, 0, 0));
+  CombineRgn(clip.Get(), waiting.Get(), nullptr, RGN_COPY);
+  OffsetRgn(clip.Get(), screen.x, screen.y);
+  HDC dc = GetDCEx(hwnd_, clip.Get(), DCX_CACHE | DCX_CLIPSIBLINGS | DCX_INTERSECTRGN);
+  if (!dc) return;
+  clip.Release();
   PaintScene(dc);
   PaintFocusMarks(dc);
   ReleaseDC(hwnd_, dc);
