@@ -14,8 +14,13 @@ namespace {
 // either passes them on or refuses them, the launcher never cuts them.
 constexpr SQLULEN kParamSize = 50;
 
-// How long a cancelled run is given to return before it is given up.
-constexpr long kCancelGraceMs = 1000;
+// The moment past the limit before the launcher cancels: a driver that keeps
+// the limit itself (psqlODBC through the server's statement timeout) answers
+// first with its own words, instead of racing the cancel to the same instant.
+constexpr long kDriverFirstMs = 500;
+// How long a cancelled run is then given to return before it is given up;
+// with the moment above, a run is given up a second after its limit.
+constexpr long kCancelGraceMs = 500;
 
 // A new statement handle on the connection.
 OdbcStatement NewStatement(SQLHDBC dbc, const char* what) {
@@ -167,7 +172,7 @@ void OdbcStoredProc::RunWithinLimit() {
     throw DatabaseError("The database call could not be started: no thread could be made");
   }
   CallWorker& call = *started;
-  if (!call.Wait(timeoutSeconds_ * 1000)) {
+  if (!call.Wait(timeoutSeconds_ * 1000 + kDriverFirstMs)) {
     // Asked of the driver from this thread, as ODBC allows; a server that
     // cannot hear it leaves the run where it is.
     SQLCancel(run->statement.Get());

@@ -213,8 +213,8 @@ LONG = 10_000
     pytest.param(answering(f"repeat('x', {LONG})"), ("nothing", None), id="sonuc-10000-no-bar"),
     pytest.param("""CREATE FUNCTION sp_B2bGiris(kuladi text, sifre text) RETURNS TABLE("Sonuc" text) AS $$
                     BEGIN PERFORM pg_sleep(20); RETURN QUERY SELECT 'OK|late'::text; END $$ LANGUAGE plpgsql;""",
-                 # The server's statement timeout and the launcher's cancel at
-                 # the same limit race: either way the statement is cancelled.
+                 # The server's statement timeout ends it at the limit (the
+                 # launcher's own cancel, a moment later, gives the same code).
                  ("error", "[57014] ERROR: canceling statement due to"), id="slower-than-the-limit"),
 ])
 def test_a_broken_procedure_ends_the_try_and_the_window_stays(service, road_database, launcher, browsers,
