@@ -10,11 +10,10 @@
 #include "platform/Errors.h"
 #include "platform/win32/Deadline.h"
 #include "platform/win32/WinHttpErrors.h"
-#include "platform/win32/WinHttpExchange.h"
+#include "platform/win32/WinHttpSteps.h"
 
 // The request itself: the address, the head's checks and the body; the
-// asynchronous steps are in WinHttpExchange.h, the error texts in
-// WinHttpErrors.cpp.
+// steps are in WinHttpSteps.h, the error texts in WinHttpErrors.cpp.
 namespace {
 
 constexpr wchar_t kUserAgent[] = L"Mozilla/3.0 (compatible; Indy Library)";
@@ -150,10 +149,11 @@ WinHttpClient::~WinHttpClient() = default;
 
 HINTERNET WinHttpClient::Session() {
   if (!session_) {
-    // Asynchronous, so that a step under way can be given up at the deadline
-    // instead of waiting on a server that sends a byte now and then.
+    // Synchronous: the request runs on a worker that is given up at the
+    // deadline (see Get), so no step needs to be stopped from outside, and
+    // WinHTTP needs no threads of its own for the steps.
     session_ = InternetHandle(WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                          WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+                                          WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session_) Fail("opening the session", GetLastError());
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(session_.Get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
@@ -164,14 +164,16 @@ HINTERNET WinHttpClient::Session() {
 namespace {
 
 // The request itself, on the worker: everything it uses is its own.
-SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline) {
+SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline,
+                 StepMark& mark) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
   DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
   if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= WINHTTP_FLAG_SECURE;
-  AsyncRequest request(WinHttpOpenRequest(connection.Get(), L"GET", target.object.c_str(), L"HTTP/1.1",
-                                          WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+  SyncRequest request(WinHttpOpenRequest(connection.Get(), L"GET", target.object.c_str(), L"HTTP/1.1",
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags),
+                      mark);
   const HINTERNET handle = request.Get();
   DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
@@ -189,33 +191,29 @@ SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& 
   DWORD untilHeaders = static_cast<DWORD>(left);
   WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &untilHeaders, sizeof(untilHeaders));
 
-  // A step that completes at once may report before its call returns; the
-  // exchange's event is armed before each call for that reason.
-  Exchange& state = request.State();
-  const DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&state);
   request.Step(deadline, "sending the request", [&] {
-    return WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context);
+    return WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
   });
   request.Step(deadline, "receiving the answer", [&] { return WinHttpReceiveResponse(handle, nullptr); });
 
   DWORD announced = 0;
   const bool hasLength = CheckHead(handle, announced);
 
-  // Wine reads on the calling thread, and until the buffer is full, when
-  // some data is already there: so only what is there is ever asked for.
+  // Wine reads until the buffer is full when some data is already there:
+  // so only what is there is ever asked for.
   // The body may be the connection text: every block it outgrows is wiped.
   SecretText body;
   for (;;) {
-    request.Step(deadline, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, nullptr); });
-    const DWORD available = state.Count();
+    DWORD available = 0;
+    request.Step(deadline, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, &available); });
     if (available == 0) break;
-    const DWORD ask = available < Exchange::kBuffer ? available : Exchange::kBuffer;
+    const DWORD ask = available < SyncRequest::kBuffer ? available : SyncRequest::kBuffer;
+    DWORD read = 0;
     request.Step(deadline, "reading the answer",
-                 [&] { return WinHttpReadData(handle, state.Buffer(), ask, nullptr); });
-    const DWORD read = state.Count();
+                 [&] { return WinHttpReadData(handle, request.Buffer(), ask, &read); });
     if (read == 0) break;
-    body.Append(state.Buffer(), read);
-    WipeBytes(state.Buffer(), read);
+    body.Append(request.Buffer(), read);
+    WipeBytes(request.Buffer(), read);
     if (body.Size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
   }
   if (hasLength && body.Size() != announced)
@@ -228,6 +226,7 @@ SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& 
 struct Outcome {
   SecretText body;
   std::exception_ptr error;
+  StepMark step;
 };
 
 }  // namespace
@@ -239,23 +238,23 @@ SecretText WinHttpClient::Get(const Text& url) {
   HINTERNET session = Session();
 
   // The window's thread waits for the request only until the deadline. A
-  // step may run whole on the thread that calls it (under Wine a read that
-  // meets a chunk's end reads the next size line there, however slowly it
-  // comes), so the request runs on a worker, given up at the deadline.
+  // step may block its thread past it (WinHTTP's own limits restart with
+  // every byte that arrives), so the request runs on a worker, given up at
+  // the deadline.
   auto outcome = std::make_shared<Outcome>();
   const HttpTimeLimits limits = limits_;
-  // A little past the deadline, so that the worker's own words for a step
-  // that ran out are the ones shown.
+  // A little past the deadline, so that a step that WinHTTP's own limit
+  // ends at the deadline reports in its own words.
   constexpr DWORD kReportMargin = 200;
   CallWorker request([outcome, session, target, limits, deadline] {
     try {
-      outcome->body = Fetch(session, target, limits, deadline);
+      outcome->body = Fetch(session, target, limits, deadline, outcome->step);
     } catch (...) {
       outcome->error = std::current_exception();
     }
   });
   const bool ended = request.Wait(static_cast<long>(deadline.Left() + kReportMargin));
-  if (!ended) Fail("receiving the answer", ERROR_WINHTTP_TIMEOUT);
+  if (!ended) Fail(outcome->step.Get(), ERROR_WINHTTP_TIMEOUT);
   if (outcome->error) std::rethrow_exception(outcome->error);
   return std::move(outcome->body);
 }

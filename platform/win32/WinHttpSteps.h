@@ -1,0 +1,80 @@
+#pragma once
+// One request's handle and its steps, in WinHTTP's synchronous mode: each
+// step blocks the thread that calls it, so the request runs on a worker that
+// the caller gives up at the deadline (see WinHttpClient.cpp).
+#include <windows.h>
+#include <winhttp.h>
+
+#include <atomic>
+
+#include "platform/win32/Deadline.h"
+#include "platform/win32/Win32Handles.h"
+#include "platform/win32/WinHttpErrors.h"
+
+// The step under way, shared with the caller that waits: when it gives the
+// request up, its words for the failure name this step.
+class StepMark {
+ public:
+  void Set(const char* step) { step_.store(step); }
+  const char* Get() const { return step_.load(); }
+
+ private:
+  std::atomic<const char*> step_{"connecting"};
+};
+
+class SyncRequest {
+ public:
+  static constexpr DWORD kBuffer = 16 * 1024;
+
+  SyncRequest(HINTERNET handle, StepMark& mark) : handle_(handle), mark_(mark) {
+    if (!handle_) Fail("opening the request", GetLastError());
+    // The certificate's faults come only by the status callback, on the
+    // thread of the step that meets them.
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+    if (!WinHttpSetOption(handle_.Get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) ||
+        WinHttpSetStatusCallback(handle_.Get(), &SyncRequest::OnStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0) ==
+            WINHTTP_INVALID_STATUS_CALLBACK)
+      Fail("opening the request", GetLastError());
+  }
+  SyncRequest(const SyncRequest&) = delete;
+  SyncRequest& operator=(const SyncRequest&) = delete;
+
+  HINTERNET Get() const { return handle_.Get(); }
+  char* Buffer() { return buffer_; }
+
+  // Runs one step: `run` makes the call and says whether it succeeded. The
+  // deadline is checked before each start; a step under way is bounded by
+  // WinHTTP's own limits and by the caller giving the request up.
+  template <class Run>
+  void Step(const Deadline& deadline, const char* step, Run run) {
+    mark_.Set(step);
+    if (deadline.Passed()) Fail(step, ERROR_WINHTTP_TIMEOUT);
+    secureFlags_ = 0;
+    if (run()) return;
+    const DWORD error = GetLastError();
+    if (error == ERROR_WINHTTP_SECURE_FAILURE && secureFlags_) Fail(step, SecureCode());
+    Fail(step, error);
+  }
+
+ private:
+  static void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+    auto* self = reinterpret_cast<SyncRequest*>(context);
+    if (self && status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && info)
+      self->secureFlags_ = *static_cast<DWORD*>(info);
+  }
+
+  DWORD SecureCode() const {
+    const DWORD flags = secureFlags_;
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA) return ERROR_WINHTTP_SECURE_INVALID_CA;
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID) return ERROR_WINHTTP_SECURE_CERT_CN_INVALID;
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID) return ERROR_WINHTTP_SECURE_CERT_DATE_INVALID;
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED) return ERROR_WINHTTP_SECURE_CERT_REVOKED;
+    if (flags & WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT) return ERROR_WINHTTP_SECURE_INVALID_CERT;
+    return ERROR_WINHTTP_SECURE_FAILURE;
+  }
+
+  InternetHandle handle_;
+  StepMark& mark_;
+  DWORD secureFlags_ = 0;
+  char buffer_[kBuffer];
+};
