@@ -12,7 +12,10 @@ the Chrome path. Times are taken outside the programs:
   Esc -> gone      from the key to the end of the process;
   Enter -> browser from the key to a process of chrome.exe in /proc;
   browser -> gone  from that process to the end of the launcher;
-  VmHWM            of the program's process once it is ready.
+  VmHWM            of the program's process once it is ready;
+  threads          of that process then (each costs about 1 MB under Wine);
+  major faults     pages it had to read from disk by then (a machine that
+                   reclaims memory makes them, and with them noisy times).
 """
 import argparse
 import json
@@ -114,6 +117,14 @@ class ProcessWatch:
         self._thread.join(5)
 
 
+def threads_and_major_faults(pid):
+    """The process's thread count and its major page faults so far."""
+    threads = len(os.listdir(f"/proc/{pid}/task"))
+    # The fields after the command name, which may hold spaces, in its brackets.
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return threads, int(fields[9])
+
+
 def vm_hwm_kb(pid):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
         if line.startswith("VmHWM:"):
@@ -158,9 +169,10 @@ class Bench:
             ready_at = wait_until(lambda: next((r.at for r in service.requests if r.resource == "webbase"), None),
                                   60, interval=0.002, what=f"{program}: the web base request")
             hwm = vm_hwm_kb(run.proc.pid)
+            threads, major = threads_and_major_faults(run.proc.pid)
             # Absolute times too (CLOCK_MONOTONIC, as Wine's +timestamp), to lay a trace beside them.
             sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at,
-                      "load": load_at_spawn}
+                      "load": load_at_spawn, "threads": threads, "major_faults": major}
             run.wait_for_window(CAPTION)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
             if kind == "esc":
@@ -306,6 +318,7 @@ GOALS = {
 
 LEGEND = """met / not met: the row's median (of the ratios, or of the differences in ms) against its goal.
 (keep): a goal met already; the row is there so that a change does not lose it.
+(shown): no goal; the row explains others (a thread costs about 1 MB; major faults slow a run).
 as the floor: as many TCP connections as the floor (one for the three requests), requests within 1.10 x its bytes."""
 
 
@@ -330,6 +343,17 @@ def machine_load(samples, cores):
         warning = (f"WARNING: the load was above {limit:g} at {busy} of {len(loads)} runs: the times are doubtful; "
                    f"run again on a quieter machine, or compare only ratios of this run")
     return line, warning
+
+
+def fault_warning(samples):
+    """Pages read back from disk during a start make its time the disk's:
+    a machine that reclaims memory between runs does that."""
+    faults = [s["major_faults"] for runs in samples.values() for s in runs if "major_faults" in s]
+    if not faults or statistics.median(faults) < 50:
+        return None
+    return (f"WARNING: the programs read a median of {statistics.median(faults):g} pages back from disk by ready "
+            "(the machine reclaims memory between runs): the times are noisy; compare only ratios of this run "
+            "and prefer more pairs")
 
 
 def rows_of(samples, sizes):
@@ -359,6 +383,11 @@ def rows_of(samples, sizes):
     figure("browser started -> process gone", "browser_gone", "ms", 1000, ("enter",), True)
     figure("Enter -> browser started", "enter_browser", "ms", 1000, ("enter",))
     figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024)
+    for name, key in (("threads at ready", "threads"), ("major page faults by ready", "major_faults")):
+        got = [(a[key], b[key]) for a, b in pairs if key in a and key in b]
+        if got:
+            rows.append((name, f"{statistics.median(a for a, _ in got):g}", f"{statistics.median(b for _, b in got):g}",
+                         "", "(shown)", ""))
     goal = GOALS["size"]
     rows.append(("exe as shipped", f"{sizes['launcher']:,} B", f"{sizes['floor']:,} B",
                  f"{sizes['launcher'] / sizes['floor']:.2f}", goal.shown(),
@@ -390,6 +419,9 @@ def table(samples, sizes, cores=None):
         out += ["", load]
     if warning:
         out += [warning]
+    faults = fault_warning(samples)
+    if faults:
+        out += [faults]
     return "\n".join(out)
 
 

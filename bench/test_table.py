@@ -64,6 +64,21 @@ class Verdicts(unittest.TestCase):
         self.assertIn("(keep): a goal met already", text)
 
 
+class Explaining(unittest.TestCase):
+    def test_threads_and_faults_are_shown_without_a_verdict(self):
+        got = {"launcher": [sample("esc", 1.0, threads=4, major_faults=7)],
+               "floor": [sample("esc", 1.0, threads=2, major_faults=3)]}
+        rows = {row[0]: row for row in run_bench.rows_of(got, SIZES)}
+        self.assertEqual(rows["threads at ready"][1:3], ("4", "2"))
+        self.assertEqual(rows["threads at ready"][5], "")
+
+    def test_pages_read_back_from_disk_are_warned_of(self):
+        for faults, warned in ((10, False), (400, True)):
+            with self.subTest(faults=faults):
+                text = run_bench.table(samples([1.0, 1.0], major_faults=faults), SIZES, cores=4)
+                self.assertEqual("back from disk" in text, warned, text)
+
+
 class Load(unittest.TestCase):
     def test_a_busy_machine_is_warned_of(self):
         cases = [
