@@ -159,6 +159,7 @@ class Bench:
         cmd = ["wine", exe] + (self.floor_args() if program == "floor" else [])
         err = open(session.logs / f"{program}.stderr", "ab")
         load_at_spawn = load_now()
+        cpu_at_spawn = cpu_times()
         t0 = time.monotonic()
         run.proc = subprocess.Popen(cmd, env=session.env, cwd=str(folder), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=err)
@@ -169,10 +170,12 @@ class Bench:
             ready_at = wait_until(lambda: next((r.at for r in service.requests if r.resource == "webbase"), None),
                                   60, interval=0.002, what=f"{program}: the web base request")
             hwm = vm_hwm_kb(run.proc.pid)
+            stolen = stolen_share(cpu_at_spawn, cpu_times())
             threads, major = threads_and_major_faults(run.proc.pid)
             # Absolute times too (CLOCK_MONOTONIC, as Wine's +timestamp), to lay a trace beside them.
             sample = {"kind": kind, "ready": ready_at - t0, "hwm_kb": hwm, "spawned_at": t0, "ready_at": ready_at,
-                      "load": load_at_spawn, "threads": threads, "major_faults": major}
+                      "load": load_at_spawn, "threads": threads, "major_faults": major,
+                      "stolen": stolen}
             run.wait_for_window(CAPTION)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what=f"{program}: ready window")
             if kind == "esc":
@@ -342,6 +345,14 @@ def machine_load(samples, cores):
     if busy:
         warning = (f"WARNING: the load was above {limit:g} at {busy} of {len(loads)} runs: the times are doubtful; "
                    f"run again on a quieter machine, or compare only ratios of this run")
+    # On a virtual machine the host may take cores away whatever the load says.
+    stolen = [s["stolen"] for runs in samples.values() for s in runs if "stolen" in s]
+    if stolen:
+        lo, med, hi = spread([100 * x for x in stolen])
+        line += f"\nCPU time taken by the host (steal) during the starts: {lo:.0f} / {med:.0f} / {hi:.0f} % (min / median / max)"
+        if hi >= 10 and not warning:
+            warning = (f"WARNING: the host took up to {hi:.0f} % of the CPU time during some starts: their times are "
+                       "doubtful; compare only ratios of this run and prefer more pairs")
     return line, warning
 
 
@@ -423,6 +434,18 @@ def table(samples, sizes, cores=None):
     if faults:
         out += [faults]
     return "\n".join(out)
+
+
+def cpu_times():
+    """The machine's CPU times (USER_HZ ticks) from /proc/stat: the total and the steal."""
+    fields = [int(x) for x in Path("/proc/stat").read_text().splitlines()[0].split()[1:]]
+    return sum(fields[:8]), fields[7] if len(fields) > 7 else 0
+
+
+def stolen_share(before, after):
+    """The share of the machine's CPU time that the host took for others between two readings."""
+    total = after[0] - before[0]
+    return (after[1] - before[1]) / total if total > 0 else 0.0
 
 
 def load_now():

@@ -94,6 +94,17 @@ class Load(unittest.TestCase):
                 self.assertIn(f"on {cores} cores", text)
                 self.assertEqual("WARNING" in text, warned, text)
 
+    def test_cpu_time_taken_by_the_host_is_shown_and_warned_of(self):
+        for stolen, warned in ((0.02, False), (0.15, True)):
+            with self.subTest(stolen=stolen):
+                text = run_bench.table(samples([1.0, 1.0], stolen=stolen), SIZES, cores=16)
+                self.assertIn("taken by the host", text)
+                self.assertEqual("WARNING" in text, warned, text)
+
+    def test_the_stolen_share_is_read_from_two_readings(self):
+        self.assertAlmostEqual(run_bench.stolen_share((1000, 10), (1200, 40)), 0.15)
+        self.assertEqual(run_bench.stolen_share((1000, 10), (1000, 10)), 0.0)
+
     def test_samples_kept_before_the_load_was_recorded_give_no_load_line(self):
         got = samples([1.0])
         for runs in got.values():
