@@ -16,6 +16,8 @@ the Chrome path. Times are taken outside the programs:
   threads          of that process then (each costs about 1 MB under Wine);
   major faults     pages it had to read from disk by then (a machine that
                    reclaims memory makes them, and with them noisy times).
+Beside the load, the share of CPU time the host took (steal) during each
+start: on a shared virtual machine it makes times noisy at a low load.
 """
 import argparse
 import json
