@@ -64,9 +64,9 @@ std::wstring LocalAppData() {
 class Win32StagedPackage : public IStagedPackage {
  public:
   Win32StagedPackage(std::wstring path) : path_(std::move(path)) {
-    // Read sharing only: msiexec may read it, nothing may change or delete it.
-    file_ = FileHandle(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // No sharing while it is written.
+    file_ = FileHandle(
+        CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
   }
   ~Win32StagedPackage() override {
@@ -75,6 +75,7 @@ class Win32StagedPackage : public IStagedPackage {
   }
 
   void Write(const char* data, std::size_t size) override {
+    if (sealed_) throw PlatformError("the package was checked already", "WriteFile", ERROR_ACCESS_DENIED);
     while (size) {
       DWORD wrote = 0;
       if (!::WriteFile(file_.Get(), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)
@@ -108,14 +109,28 @@ class Win32StagedPackage : public IStagedPackage {
   }
 
   SignatureCheck Signature() override {
-    FlushFileBuffers(file_.Get());
+    Seal();
     return CheckFileSignature(FromWide(path_));
+  }
+
+  // Once written, the file is held open for reading only, sharing reading
+  // only: from here to the end of the install nobody can change, replace or
+  // delete it, so what is checked below is what is installed.
+  void Seal() {
+    if (sealed_) return;
+    if (!FlushFileBuffers(file_.Get())) throw LastWin32Error("FlushFileBuffers", FromWide(path_));
+    file_ = FileHandle();
+    file_ = FileHandle(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+    sealed_ = true;
   }
   Text Path() const override { return FromWide(path_); }
 
   // The bytes as written, read back through the handle held.
   template <class Visit>
   void ForEachBlock(Visit visit) {
+    Seal();
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(file_.Get(), start, nullptr, FILE_BEGIN)) throw LastWin32Error("SetFilePointerEx");
     std::vector<char> buffer(64 * 1024);
@@ -132,6 +147,7 @@ class Win32StagedPackage : public IStagedPackage {
   std::wstring path_;
   FileHandle file_;
   std::uint64_t size_ = 0;
+  bool sealed_ = false;
 };
 
 // The signer certificate of a signed file, from its own signature.
