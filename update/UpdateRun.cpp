@@ -30,6 +30,7 @@ bool IsCertificateCode(unsigned long code) {
   return (code >= 12037 && code <= 12045) || code == 12157 || code == 12169 || code == 12175 || code == 12179;
 }
 constexpr unsigned long kTimeoutCode = 12002;       // ERROR_WINHTTP_TIMEOUT
+constexpr unsigned long kSocketTimeoutCode = 10060; // WSAETIMEDOUT, as Wine's WinHTTP reports a read's limit
 constexpr unsigned long kDiskFullCode = 112;        // ERROR_DISK_FULL
 constexpr unsigned long kHandleDiskFullCode = 39;   // ERROR_HANDLE_DISK_FULL
 
@@ -192,12 +193,13 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   progress.Step(UpdateStep::Downloading);
   StagingSink sink(*package, entry->size, progress, gate);
   try {
-    ctx.downloader.Download(entry->url, entry->size, sink);
+    // The described size is checked by the sink, with its own message.
+    ctx.downloader.Download(entry->url, kMaxPackageBytes, sink);
   } catch (const CancelledDownload&) {
     End(UpdateEnd::Cancelled);
   } catch (const PlatformError& e) {
     if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
-    if (e.Code() == kTimeoutCode) End(UpdateEnd::DownloadStalled);
+    if (e.Code() == kTimeoutCode || e.Code() == kSocketTimeoutCode) End(UpdateEnd::DownloadStalled);
     End(UpdateEnd::DownloadBroken);
   }
   CheckCancelled(gate);

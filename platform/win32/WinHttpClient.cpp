@@ -302,6 +302,9 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
     const Deadline quiet(limits_.RequestTimeoutMs);
     DWORD available = 0;
     request.Step(quiet, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, &available); });
+    // Wine ends a wait that met the limit as if the body had ended.
+    if (available == 0 && hasLength && received < announced && quiet.Passed())
+      Fail("reading the answer", ERROR_WINHTTP_TIMEOUT);
     if (available == 0) break;
     const DWORD ask = available < SyncRequest::kBuffer ? available : SyncRequest::kBuffer;
     DWORD read = 0;

@@ -91,3 +91,138 @@ def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, ser
     sign_in(run)
     wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")
     assert calls(backoffice) == [("ali", "gizli")]
+
+
+def run_updater(session, *arguments):
+    """Starts the updater as the launcher would; returns (its message, its exit code)."""
+    proc = start_updater(session, *arguments)
+    box = updater_box(session, 60)
+    close_box(session, box)
+    return box["box_text"], proc.wait(30)
+
+
+WRONG_STARTS = [
+    pytest.param((), id="no-arguments"),
+    pytest.param(("Brevanis",), id="firm-code-only"),
+    pytest.param(("Brevanis", "Tv7Kq2Xw9Lm4Pz8Rb4"), id="wrong-word"),
+    pytest.param(("Baska", ACCESS_WORD), id="other-firm"),
+    pytest.param(("Brevanis", ACCESS_WORD, "fazla"), id="a-word-after"),
+]
+
+
+@pytest.mark.parametrize("arguments", WRONG_STARTS)
+def test_a_wrong_start_says_so_and_fetches_nothing(session, service, launcher, road, arguments):
+    text, code = run_updater(session, *arguments)
+    assert "yalnızca Tovira B2b tarafından başlatılır" in text
+    assert code == 10
+    assert service.requests == []
+
+
+def stalled(body):
+    return Reply(body=body, drip="body", drip_every=8)
+
+
+# (files key of the package, description changes, reply of the package
+# instead, files key of the updater, exit code, words of the message)
+FAILURES = [
+    pytest.param("newer", {"Version": "20160402"}, None, "updater", 16, "güncelleme tanımındaki sürüm (20160402)",
+                 id="mismatched-description"),
+    pytest.param("newer", {"ExeSha256": "0" * 64}, None, "updater", 22, "SHA-256 tutmuyor", id="wrong-hash"),
+    pytest.param("newer", {"ExeSize": "1000"}, None, "updater", 21, "boyutu", id="wrong-size"),
+    pytest.param("newer_unsigned", {}, None, "updater", 23, "imzasız", id="unsigned-package"),
+    pytest.param("newer_altered", {}, None, "updater", 24, "imzası bozuk", id="altered-after-signing"),
+    pytest.param("newer_stranger", {}, None, "updater", 25, "Baska Firma Signer", id="other-signer"),
+    pytest.param("newer", {}, None, "unsigned_updater", 26, "güncelleyici imzasız", id="unsigned-updater"),
+    pytest.param("newer", {"ExeUrl": "http://paket.example/ToviraB2b.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="plain-http-package"),
+    pytest.param("newer", {}, "cut", "updater", 18, "bağlantı kesildi", id="cut-download"),
+    pytest.param("newer", {}, "stalled", "updater", 19, "yanıt vermez", id="stalled-download"),
+    pytest.param("newer", {}, "missing", "updater", 18, "bağlantı kesildi", id="package-404"),
+    pytest.param("newer", {}, "no-description", "updater", 13, "sunucusuna ulaşılamadı", id="no-description"),
+]
+
+
+@pytest.mark.parametrize("package,changes,reply,updater,code,words", FAILURES)
+def test_a_failed_update_says_why_and_leaves_the_launcher_as_it_was(session, service, launcher, road, files,
+                                                                    package, changes, reply, updater, code,
+                                                                    words):
+    place_updater(session, files[updater])
+    service.publish(exe=files[package], **changes)
+    body = files[package].read_bytes()
+    if reply == "cut":
+        service.replies["exe"] = Reply(body=body, reset_after=len(body) // 2)
+    elif reply == "stalled":
+        service.replies["exe"] = stalled(body)
+    elif reply == "missing":
+        service.replies["exe"] = Reply(status=404, body=b"yok")
+    elif reply == "no-description":
+        service.replies["update"] = Reply(status=404, body=b"yok")
+    before = installed(road)
+    text, exit_code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert words in text
+    assert exit_code == code
+    assert installed(road) == before
+    assert left_files(session) == []
+    assert not pids(session, "ToviraB2b.exe"), "the launcher is not started again"
+
+
+def test_cancel_while_downloading_stops_at_once_and_leaves_nothing(session, service, launcher, road, files):
+    service.publish(exe=files["newer"])
+    body = files["newer"].read_bytes()
+    # Moving, but slowly: the window shows the bytes so far.
+    service.replies["exe"] = Reply(body=body, drip="body", drip_every=0.02)
+    proc = start_updater(session, "Brevanis", ACCESS_WORD)
+
+    def downloading():
+        for w in updater_windows(session):
+            texts = [c["text"] for c in w["controls"]]
+            if "Yeni sürüm indiriliyor..." in texts and any(t.endswith(" KB") and "/" in t for t in texts):
+                return w
+        return None
+    window = wait_until(downloading, 60, interval=0.2, what="the download to show its bytes")
+    cancel = next(c for c in window["controls"] if c["text"] == "İptal")
+    session.press(cancel["hwnd"])
+    assert proc.wait(15) == 27
+    assert not updater_windows(session)
+    assert installed(road) == session.exe.read_bytes()
+    assert left_files(session) == []
+
+
+def test_the_updater_waits_for_the_launcher_and_a_second_one_is_refused(session, service, launcher, road,
+                                                                        files):
+    # A launcher that stays (no hand-off) holds its single-copy lock.
+    old = launcher.start_ready(clean=False)
+    service.publish(exe=files["newer"])
+    first = start_updater(session, "Brevanis", ACCESS_WORD)
+    wait_until(lambda: any(w["caption"] == UPDATER_CAPTION and w["class"] != "#32770"
+                           for w in updater_windows(session)), 30, what="the first updater's window")
+    second = start_updater(session, "Brevanis", ACCESS_WORD)
+    box = updater_box(session, 30)
+    assert "Güncelleme zaten sürüyor" in box["box_text"]
+    close_box(session, box)
+    assert second.wait(20) == 11
+    # Nothing was fetched while the launcher ran; once it has ended the first
+    # updater goes on to the new launcher.
+    assert [r.resource for r in service.requests] == ["version", "connection", "webbase"]
+    session.run_tool("readback.exe", "--close", old.main_window()["hwnd"])
+    assert old.wait_exit(30) == 0
+    run = new_run(session)
+    assert first.wait(30) == 0
+    assert installed(road) == files["newer"].read_bytes()
+    session.run_tool("readback.exe", "--close", run.main_window()["hwnd"])
+
+
+def test_a_build_whose_stamp_is_not_the_published_version_is_not_started_again(session, service, launcher,
+                                                                                  road, files):
+    service.publish(exe=files["wrong_stamp"])
+    text, code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert code == 36
+    assert "(20160402) yayımlanan sürüm (20160401) değil" in text and "Bayinize" in text
+    assert not pids(session, "ToviraB2b.exe")
+    # The launcher that came works, and hands off again: the same package is
+    # not fetched and installed again, the same words end it.
+    assert installed(road) == files["wrong_stamp"].read_bytes()
+    fetched = len(service.requests_for("exe"))
+    text, code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert code == 36 and "döngüye" in text
+    assert len(service.requests_for("exe")) == fetched
