@@ -1,0 +1,79 @@
+"""The update road of a launcher installed from its package, under Wine's
+msiexec: the older build installed and started, a newer package published,
+the updater finds the installation through Windows Installer by the firm's
+UpgradeCode, runs msiexec silently on the signed package and starts the new
+launcher; one product in Add/Remove Programs, the remembered sign-in kept."""
+import subprocess
+
+import pytest
+
+from config_service import SETTINGS as SETTINGS_FILE, serving
+from msi_support import Msiexec, make_msi, settings_with, windows_path
+from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
+from update_support import (NEW_STAMP, Signing, UpdateService, built_updater, new_run, newer_launcher, pids,
+                            reset_state, state_folder, updater_box, close_box, wait_updater_gone)
+from wine_session import UPDATER, wait_until
+
+
+@pytest.fixture
+def service(connection_text):
+    yield from serving(UpdateService(), connection_text)
+
+
+@pytest.fixture(scope="module")
+def packages(tmp_path_factory, session):
+    """The older package (the test build and the signed updater) and the
+    newer one (the newer build), each signed with the test certificate."""
+    d = tmp_path_factory.mktemp("update-msi")
+    signing = Signing(d / "certs")
+    updater = signing.sign(built_updater(), d / "ToviraB2bTm.exe")
+    older = signing.sign(session.exe, d / "older.exe")
+    newer = signing.sign(newer_launcher(session.exe, d / "newer-unsigned.exe"), d / "newer.exe")
+    made = {"newer_exe": newer}
+    for name, exe, stamp in (("older", older, "20160331"), ("newer", newer, NEW_STAMP)):
+        settings = settings_with(SETTINGS_FILE, d, BuildStamp=stamp)
+        done, msi = make_msi(settings, exe, d / name, "--updater", str(updater))
+        assert done.returncode == 0, done.stderr
+        made[name] = signing.sign(msi, d / f"{name}-signed.msi")
+    return made
+
+
+def installed_folder(session):
+    return next((session.prefix / "drive_c/users").glob("*/AppData/Local/Programs/Tovira B2b/Brevanis"))
+
+
+def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(session, service, backoffice,
+                                                                              launcher, browsers, packages):
+    reset_state(session)
+    msiexec = Msiexec(session)
+    code, log = msiexec.run("update-older", "/i", windows_path(packages["older"]))
+    assert code == 0, log[-3000:]
+    try:
+        folder = installed_folder(session)
+        data = session.host_path(r"C:\ToviraB2B\Brevanis")
+        data.mkdir(parents=True, exist_ok=True)
+        (data / "kept.txt").write_text("the user's own")
+        service.publish(msi=packages["newer"])
+        browsers.place("chrome", 1)
+        subprocess.Popen(["wine", str(folder / "ToviraB2b.exe")], env=session.env, cwd=str(folder),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run = new_run(session, timeout=120)
+        wait_updater_gone(session)
+        assert (folder / "ToviraB2b.exe").read_bytes() == packages["newer_exe"].read_bytes()
+        [(product, entry)] = msiexec.products().items()
+        assert entry["DisplayVersion"] == "16.4.1"
+        assert (data / "kept.txt").read_text() == "the user's own"
+        assert [r.resource for r in service.requests][:4] == ["version", "version", "update", "msi"]
+        # The updater asked msiexec for a log, and left no package behind.
+        state = state_folder(session)
+        assert (state / f"msiexec-{NEW_STAMP}.log").is_file()
+        assert list((state / "indirilen").iterdir()) == []
+        run.type_credentials("ali", "gizli")
+        sign_in(run)
+        wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")
+        assert calls(backoffice) == [("ali", "gizli")]
+        wait_until(lambda: not pids(session, "ToviraB2b.exe"), 30, what="the launcher to end")
+    finally:
+        for box in [w for w in session.inspect(UPDATER)["windows"] if w["class"] == "#32770"]:
+            close_box(session, box)
+        msiexec.run("update-remove", "/x", windows_path(packages["newer"]))
