@@ -30,7 +30,9 @@ def packages(tmp_path_factory, session):
     older = signing.sign(session.exe, d / "older.exe")
     newer = signing.sign(newer_launcher(session.exe, d / "newer-unsigned.exe"), d / "newer.exe")
     made = {"newer_exe": newer}
-    for name, exe, stamp in (("older", older, "20160331"), ("newer", newer, NEW_STAMP)):
+    oldest = signing.sign(newer_launcher(session.exe, d / "oldest-unsigned.exe", "20150101"), d / "oldest.exe")
+    for name, exe, stamp in (("older", older, "20160331"), ("newer", newer, NEW_STAMP),
+                             ("oldest", oldest, "20150101")):
         settings = settings_with(SETTINGS_FILE, d, BuildStamp=stamp)
         done, msi = make_msi(settings, exe, d / name, "--updater", str(updater))
         assert done.returncode == 0, done.stderr
@@ -77,3 +79,37 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
         for box in [w for w in session.inspect(UPDATER)["windows"] if w["class"] == "#32770"]:
             close_box(session, box)
         msiexec.run("update-remove", "/x", windows_path(packages["newer"]))
+
+
+def test_a_package_that_windows_installer_refuses_leaves_the_installed_launcher(session, service, launcher,
+                                                                                packages):
+    reset_state(session)
+    msiexec = Msiexec(session)
+    code, log = msiexec.run("update-older-2", "/i", windows_path(packages["older"]))
+    assert code == 0, log[-3000:]
+    try:
+        folder = installed_folder(session)
+        before = (folder / "ToviraB2b.exe").read_bytes()
+        # A downgrade, which Windows Installer refuses.
+        service.publish(version="20150101", msi=packages["oldest"])
+        proc = subprocess.Popen(["wine", str(folder / UPDATER), "Brevanis", "Tv7Kq2Xw9Lm4Pz8Rb3"],
+                                env=session.env, cwd=str(folder), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        # msiexec's basic interface shows Windows Installer's refusal; the user closes it.
+        refusal = wait_until(lambda: next((w for w in session.inspect("msiexec.exe")["windows"]
+                                           if w["class"] == "#32770"), None), 120, interval=0.5,
+                             what="msiexec's message")
+        assert "daha yeni bir sürümü zaten kurulu" in refusal["box_text"]
+        close_box(session, refusal)
+        box = updater_box(session, 60)
+        text = box["box_text"]
+        close_box(session, box)
+        assert proc.wait(30) == 33
+        assert "Kurulum başarısız oldu" in text and "msiexec-20150101.log" in text
+        assert (folder / "ToviraB2b.exe").read_bytes() == before
+        [(product, entry)] = msiexec.products().items()
+        assert entry["DisplayVersion"] == "16.3.31"
+        assert list((state_folder(session) / "indirilen").iterdir()) == []
+        assert not pids(session, "ToviraB2b.exe")
+    finally:
+        msiexec.run("update-remove-2", "/x", windows_path(packages["older"]))
