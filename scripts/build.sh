@@ -10,7 +10,10 @@
 #   --msi also writes the Windows Installer package beside the exe,
 #   ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and its
 #   .sha256, from the signed exe, signed in turn with the same certificate
-#   (packaging/make_msi.py). --updater puts the firm's ToviraB2bTm.exe into it.
+#   (packaging/make_msi.py). It carries the updater built here,
+#   build/win32/ToviraB2bTm.exe (signed after the exe), unless --updater
+#   names a firm's own, which is then signed the same way (or, without
+#   --sign, packaged with the warning that it is not signed).
 #   TOVIRA_JOBS caps the parallel jobs (default: every core).
 # TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
 # the test exe (the demo needs neither).
@@ -35,6 +38,16 @@ if [ -z "$msi" ] && { [ -n "$updater" ] || [ -n "$per_machine" ]; }; then
   echo "build.sh: --updater and --per-machine go with --msi" >&2; exit 2
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
+# The trial key that lets an unsigned updater install unsigned packages has
+# no place in a signed build.
+if [ -n "$cert" ] && grep -Eq '^[[:space:]]*UpdateAcceptUnsigned[[:space:]]*=[[:space:]]*yes[[:space:]]*$' "$settings"; then
+  echo "build.sh: $settings sets UpdateAcceptUnsigned = yes, which is for trials with an unsigned updater;" \
+       "a signed build refuses it: remove the key (or set it to no)" >&2
+  exit 2
+fi
+if [ -n "$updater" ] && [ "$(head -c 2 "$updater")" != "MZ" ]; then
+  echo "build.sh: --updater $updater is not a Windows program" >&2; exit 2
+fi
 jobs="${TOVIRA_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-i686.cmake"
 
@@ -60,11 +73,21 @@ cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 "$root/scripts/ship-exe.sh" "$root/build/win32/ToviraB2b.exe" ${cert:+"$cert"}
+# The updater beside it, signed with the same certificate; a firm's own
+# updater is signed on a copy.
+"$root/scripts/ship-exe.sh" "$root/build/win32/ToviraB2bTm.exe" ${cert:+"$cert"}
+if [ -n "$updater" ]; then
+  mkdir -p "$root/build/win32/firm-updater"
+  cp "$updater" "$root/build/win32/firm-updater/ToviraB2bTm.exe"
+  updater="$root/build/win32/firm-updater/ToviraB2bTm.exe"
+  "$root/scripts/ship-exe.sh" "$updater" ${cert:+"$cert"}
+fi
+updater="${updater:-$root/build/win32/ToviraB2bTm.exe}"
 if [ -n "$msi" ]; then
   # The package carries the exe as shipped (signed first), then is signed itself.
   package="$(/usr/bin/python3 "$root/packaging/make_msi.py" --settings "$settings" \
       --exe "$root/build/win32/ToviraB2b.exe" --icon "$root/ui/pictures/ToviraB2b.ico" \
-      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine})"
+      --out "$root/build/win32" --updater "$updater" ${per_machine:+--per-machine})"
   "$root/scripts/ship-exe.sh" "$package" ${cert:+"$cert"}
 fi
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then

@@ -12,7 +12,7 @@ from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (NEW_STAMP, Signing, UpdateService, built_updater, new_run, newer_launcher, pids,
                             reset_state, state_folder, updater_box, close_box, wait_updater_gone)
-from wine_session import UPDATER, wait_until
+from wine_session import ROOT, UPDATER, wait_until
 
 
 @pytest.fixture
@@ -113,3 +113,15 @@ def test_a_package_that_windows_installer_refuses_leaves_the_installed_launcher(
         assert not pids(session, "ToviraB2b.exe")
     finally:
         msiexec.run("update-remove-2", "/x", windows_path(packages["older"]))
+
+
+@pytest.mark.parametrize("extra, words", [
+    ("UpdateAcceptUnsigned = yes\n", "a signed build refuses it"),
+])
+def test_a_signed_build_refuses_the_trial_key(tmp_path, extra, words):
+    settings = tmp_path / "trial.ini"
+    settings.write_text(SETTINGS_FILE.read_text(encoding="utf-8") + extra, encoding="utf-8")
+    (tmp_path / "cert.pfx").write_bytes(b"not read")
+    done = subprocess.run(["bash", str(ROOT / "scripts/build.sh"), "--sign", str(tmp_path / "cert.pfx"),
+                           str(settings)], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 2 and words in done.stderr
