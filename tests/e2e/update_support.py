@@ -81,6 +81,16 @@ def sha256(path):
     return hashlib.sha256(Path(path).read_bytes()).hexdigest()
 
 
+class PausedReply(Reply):
+    """A package whose first `at` bytes come at once and the rest one byte
+    every `drip_every` seconds: a download that moves, shown at a steady
+    place (for pictures)."""
+
+    def __init__(self, body, at, drip_every=3.0):
+        super().__init__(body=body, drip_every=drip_every)
+        self.at = at
+
+
 class UpdateService(ConfigService):
     """The configuration service with the description (UpdateInfoUrl) and the
     packages beside the three resources."""
@@ -93,6 +103,13 @@ class UpdateService(ConfigService):
         self.paths["update"] = url[len(base):]
         self.paths["exe"] = EXE_PATH
         self.paths["msi"] = MSI_PATH
+
+    def _answer(self, conn, reply, request):
+        if not isinstance(reply, PausedReply):
+            return super()._answer(conn, reply, request)
+        head = f"HTTP/1.1 200 OK\r\nContent-Length: {len(reply.body)}\r\nConnection: close\r\n\r\n"
+        conn.sendall(head.encode("latin-1") + reply.body[:reply.at])
+        request.hung_up = self._drip(conn, reply.body[reply.at:], reply.drip_every, forever=False)
 
     def publish(self, version=NEW_STAMP, exe=None, msi=None, description=None, **changes):
         """The version text, the description of the given packages (paths on
