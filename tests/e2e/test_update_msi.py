@@ -10,7 +10,7 @@ import pytest
 from config_service import SETTINGS as SETTINGS_FILE, serving
 from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (NEW_STAMP, Signing, UpdateService, built_updater, new_run, newer_launcher, pids,
+from update_support import (NEW_STAMP, altered, Signing, UpdateService, built_updater, new_run, newer_launcher, pids,
                             reset_state, state_folder, updater_box, close_box, wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
 
@@ -37,6 +37,13 @@ def packages(tmp_path_factory, session):
         done, msi = make_msi(settings, exe, d / name, "--updater", str(updater))
         assert done.returncode == 0, done.stderr
         made[name] = signing.sign(msi, d / f"{name}-signed.msi")
+        made[f"{name}_unsigned"] = msi
+    made["newer_stranger"] = signing.sign(made["newer_unsigned"], d / "newer-stranger.msi", signing.stranger)
+    made["newer_exe_stranger"] = signing.sign(newer, d / "newer-stranger.exe", signing.stranger)
+    # A byte of the cabinet that carries the files, inside a stream the signature covers.
+    cabinet = made["newer"].read_bytes().index(b"MSCF")
+    made["newer_altered"] = altered(made["newer"], d / "newer-altered.msi", at=cabinet + 4096)
+    made["newer_exe_altered"] = altered(newer, d / "newer-altered.exe")
     return made
 
 
@@ -125,3 +132,25 @@ def test_a_signed_build_refuses_the_trial_key(tmp_path, extra, words):
     done = subprocess.run(["bash", str(ROOT / "scripts/build.sh"), "--sign", str(tmp_path / "cert.pfx"),
                            str(settings)], capture_output=True, text=True, timeout=60)
     assert done.returncode == 2 and words in done.stderr
+
+
+@pytest.mark.parametrize("package, kind, signer", [
+    ("newer", "valid", "Tovira Test Signer"),
+    ("newer_stranger", "valid", "Baska Firma Signer"),
+    # Wine 8 does not check an MSI's digest (osslsigncode finds it broken;
+    # Windows refuses it with TRUST_E_BAD_DIGEST): here only the description's
+    # SHA-256 stands between a changed package and its install.
+    ("newer_altered", "valid", "Tovira Test Signer"),
+    ("newer_unsigned", "unsigned", ""),
+    ("newer_exe", "valid", "Tovira Test Signer"),
+    ("newer_exe_stranger", "valid", "Baska Firma Signer"),
+    ("newer_exe_altered", "invalid", ""),
+])
+def test_what_wine_checks_of_a_signature(session, packages, package, kind, signer):
+    """The updater's own check under Wine: an exe's digest (a changed byte is
+    refused) and who signed, read from the signature; the chain is not
+    checked here (another firm's root passes as valid), which is why the
+    updater compares the signer with its own."""
+    import json
+    got = json.loads(session.run_tool("signature_check.exe", windows_path(packages[package])).decode("utf-8"))
+    assert (got["kind"], got["signer"]) == (kind, signer), got

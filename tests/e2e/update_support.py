@@ -69,10 +69,10 @@ def newer_launcher(source, target, stamp=NEW_STAMP):
     return Path(target)
 
 
-def altered(source, target):
-    """A copy changed after signing: one byte of the code flipped."""
+def altered(source, target, at=0x1000):
+    """A copy changed after signing: one byte (of the code, in an exe) flipped."""
     data = bytearray(Path(source).read_bytes())
-    data[0x1000] ^= 0x01
+    data[at] ^= 0x01
     Path(target).write_bytes(bytes(data))
     return Path(target)
 
