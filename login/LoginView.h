@@ -21,8 +21,6 @@ class ILoginView {
   virtual bool MozillaChecked() const = 0;  // rb_mozilla
   // Moves the focus to the checked browser choice.
   virtual void FocusCheckedBrowser() = 0;
-  // Posts a Tab key-down to the window: handled when the loop takes it.
-  virtual void PostTab() = 0;
   // Closes the window; the program ends.
   virtual void Close() = 0;
   // Shows the wait cursor while a blocking call runs.

@@ -87,32 +87,42 @@ Text Win32FileSystem::ReadFile(const Text& path) {
 
 // A failed write leaves the earlier file whole: the content goes to a new
 // file beside it, flushed to the disk, which then takes the old one's place
-// in one step; on any failure the new file is removed.
+// in one step; on any failure the new file is removed. The folder may lie
+// where every user of the PC can write (a drive's root): a name planted in
+// the staging file's place, a link or a hard link to another file, is
+// removed, and the file is created only where no name is, so the record
+// never goes into another file. The rename replaces the name, never what a
+// link at path points to.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
-  const Text staging = path + ".new";
+  const Text staging = StagingFileOf(path);
   const std::wstring stagingWide = ToWide(staging);
-  FileHandle file(CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (!file) throw FileError("Cannot create file", path, "CreateFileW", GetLastError());
-  auto fail = [&](const char* what, const char* api) {
+  if (!DeleteFileW(stagingWide.c_str())) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+      throw FileError("Cannot delete file", staging, "DeleteFileW", code);
+  }
+  FileHandle file(
+      CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw FileError("Cannot create file", staging, "CreateFileW", GetLastError());
+  auto fail = [&](const char* what, const Text& name, const char* api) {
     const DWORD code = GetLastError();
     file.Reset();
     DeleteFileW(stagingWide.c_str());
-    return FileError(what, path, api, code);
+    return FileError(what, name, api, code);
   };
   std::size_t done = 0;
   while (done < content.size()) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(content.size() - done);
     if (!::WriteFile(file.Get(), content.data() + done, want, &wrote, nullptr) || wrote == 0)
-      throw fail("Cannot write file", "WriteFile");
+      throw fail("Cannot write file", staging, "WriteFile");
     done += wrote;
   }
-  if (!FlushFileBuffers(file.Get())) throw fail("Cannot write file", "FlushFileBuffers");
+  if (!FlushFileBuffers(file.Get())) throw fail("Cannot write file", staging, "FlushFileBuffers");
   // A close that cannot write what is left fails the save too.
-  if (!CloseHandle(file.Release())) throw fail("Cannot write file", "CloseHandle");
+  if (!CloseHandle(file.Release())) throw fail("Cannot write file", staging, "CloseHandle");
   if (!MoveFileExW(stagingWide.c_str(), ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw fail("Cannot replace file", "MoveFileExW");
+    throw fail("Cannot replace file", path, "MoveFileExW");
 }
 
 namespace {
