@@ -363,7 +363,9 @@ def test_a_file_that_can_be_neither_replaced_nor_deleted_never_locks_the_user_ou
 
 
 # The data folder lies on the drive's root, which every user of the PC can
-# write: a name planted there never carries the record into another file.
+# write: a name planted there never carries the record into another file,
+# nor makes one vanish. A hard link's name is removed; a symbolic link is
+# refused, since Wine would remove what it leads to.
 @pytest.mark.parametrize("planted", ["hard link as the staging file", "symbolic link as the staging file",
                                      "symbolic link as the file"])
 def test_a_planted_link_never_carries_the_record_into_another_file(session, service, launcher, planted):
@@ -371,19 +373,33 @@ def test_a_planted_link_never_carries_the_record_into_another_file(session, serv
     victim = session.host_path(r"C:\victim.txt")
     victim.write_bytes(b"another file")
     at = remember_file(session) if planted.endswith("as the file") else staging_file(session)
+    refused = planted == "symbolic link as the staging file"
     try:
         if planted.startswith("hard link"):
             os.link(victim, at)
         else:
             at.symlink_to(victim)
         run.type_credentials("ali", "sifre")
-        tick(run)
-        wait_until(lambda: remember_file(session).is_file() and not remember_file(session).is_symlink(), 10,
-                   what="the remember-me file as a file of its own")
-        assert not run.boxes()
+        run.click(control_at(run, CHB_HATIRLA))
+        if refused:
+            box = run.wait_for_box()
+            assert box["box_text"] == (f'Cannot delete file "{STAGING_AS_OPENED}". It is a link to another file, '
+                                       'which is left alone.'), box["box_text"]
+            run.press_ok(box)
+            assert ticked(run)
+            assert at.is_symlink() and not remember_file(session).exists()
+        else:
+            wait_until(lambda: remember_file(session).is_file() and not remember_file(session).is_symlink(), 10,
+                       what="the remember-me file as a file of its own")
+            assert not run.boxes()
+            assert not staging_file(session).exists() and not staging_file(session).is_symlink()
+            assert unprotect(session)[12:] == "|ali|sifre|"
         assert victim.read_bytes() == b"another file" and not victim.is_symlink(), "the other file is untouched"
-        assert not staging_file(session).exists() and not staging_file(session).is_symlink()
-        assert unprotect(session)[12:] == "|ali|sifre|"
+        if refused:
+            # Nor does a start, which removes a leftover staging file, remove it.
+            run.kill()
+            launcher.new().start_ready(clean=False)
+            assert at.is_symlink() and victim.read_bytes() == b"another file"
     finally:
         at.unlink(missing_ok=True)
         victim.unlink(missing_ok=True)
