@@ -43,7 +43,6 @@ class AnamenPresenter {
   void LaunchBrowser();
 
   int Tag() const { return tag_; }
-  int RememberTag() const { return rememberTag_; }
 
  private:
   void LoadRememberedSignIn();

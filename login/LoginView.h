@@ -2,7 +2,7 @@
 // What the login window offers to its presenter: the controls' contents and
 // the few things the presenter has the window do. The window calls nothing
 // back from here: a change of the box's tick made through SetRememberTicked
-// runs no handler (the presenter runs chb_hatirlaClick itself).
+// runs no handler (the presenter's own changes are muted by the box's Tag).
 #include <cstdint>
 
 #include "base/Secret.h"
