@@ -48,8 +48,9 @@ bool LeadsElsewhere(const Text& path) {
   const std::size_t slash = wide.find_last_of(L'\\');
   if (slash == std::wstring::npos) return false;
   const std::wstring file = FinalPath(wide);
+  if (file.empty()) return false;
   std::wstring own = FinalPath(wide.substr(0, slash));
-  if (file.empty() || own.empty()) return false;
+  if (own.empty()) return false;
   if (own.back() != L'\\') own += L'\\';
   own += wide.substr(slash + 1);
   return CompareStringOrdinal(file.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
