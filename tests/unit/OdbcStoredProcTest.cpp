@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -64,6 +66,11 @@ BEGIN
     WHEN 'two' THEN RETURN QUERY VALUES ('first'::text), ('second'::text);
     WHEN 'fail' THEN RAISE EXCEPTION 'sign-in refused by the test';
     WHEN 'slow' THEN PERFORM pg_sleep(30); RETURN QUERY SELECT 'OK|late'::text;
+    -- The backend stops itself where no cancel reaches it, and leaves its
+    -- pid in the file named by the password for the test to go on with.
+    WHEN 'hang' THEN
+      EXECUTE format('COPY (SELECT 1) TO PROGRAM %L', 'echo $PPID >> ' || sifre || '; kill -STOP $PPID');
+      RETURN QUERY SELECT 'OK|late'::text;
     ELSE RETURN QUERY SELECT coalesce(kuladi, '<null>') || '/' || coalesce(sifre, '<null>')
                              || '/' || coalesce(length(sifre), -1)::text;
   END CASE;
@@ -176,6 +183,19 @@ TEST_F(OdbcStoredProcTest, LongInputsAreNeverCut) {
   }
 }
 
+// The inputs go with the run that took them: a run without SetParam sends
+// Null, not the password of the try before.
+TEST_F(OdbcStoredProcTest, TheInputsAreNullAgainOnceARunTookThem) {
+  for (long limit : {0L, 30L}) {
+    SCOPED_TRACE(limit);
+    OdbcStoredProc proc = SignInProc(".sp_B2bGiris", limit);
+    EXPECT_EQ(Run(proc, Text("ali"), Text("gizli")), Text("ali/gizli/5"));
+    EXPECT_EQ(Run(proc, std::nullopt, std::nullopt), Text("<null>/<null>/-1"));
+    EXPECT_THROW(Run(proc, Text("fail"), Text("gizli")), DatabaseError);
+    EXPECT_EQ(Run(proc, std::nullopt, std::nullopt), Text("<null>/<null>/-1")) << "after a failed run too";
+  }
+}
+
 TEST_F(OdbcStoredProcTest, FailuresCarryTheDriversTextAndTheNextRunRecovers) {
   OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
   try {
@@ -262,6 +282,54 @@ TEST_F(OdbcStoredProcTest, AStoppedBackendFailsTheRunAtItsLimitAndGivesUpItsConn
   const std::string stillThere = "SELECT count(*) FROM pg_stat_activity WHERE pid = " + std::to_string(backend);
   for (int i = 0; i < 1000 && Scalar(connection_.Native().dbc.Get(), stillThere) != "0"; ++i) usleep(10 * 1000);
   EXPECT_EQ(Scalar(connection_.Native().dbc.Get(), stillThere), "0") << "the old session never ended";
+}
+
+// Backends that hang where no cancel reaches them: each run is given up at
+// its limit with its connection, the next try reconnects; past a few such
+// runs still stuck, a try fails at once and opens nothing. When the
+// backends go on, what the runs held is let go and a try signs in.
+TEST_F(OdbcStoredProcTest, GivenUpRunsDoNotPileUpAndGoWhenTheServerAnswers) {
+  const std::string pids = "/tmp/tovira-hung-" + std::to_string(getpid());
+  std::remove(pids.c_str());
+  struct Resume {
+    std::string file;
+    ~Resume() {
+      std::ifstream in(file);
+      for (long pid; in >> pid;) kill(static_cast<pid_t>(pid), SIGCONT);
+      std::remove(file.c_str());
+    }
+  } resume{pids};
+  OdbcStoredProc proc = SignInProc(".sp_B2bGiris", 1);
+  for (int round = 0; round < OdbcStoredProc::kMostGivenUp; ++round) {
+    SCOPED_TRACE(round);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Run(proc, Text("hang"), Text(pids));
+      ADD_FAILURE() << "no failure";
+    } catch (const DatabaseError& e) {
+      EXPECT_NE(e.Message().find("did not answer within 1 s"), std::string::npos) << e.Message();
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 1.0 + 1.0 + 2.0) << "the limit, the moment after it and room for a busy machine";
+    EXPECT_TRUE(connection_.IsLost());
+    proc.Close();
+    connection_.Reopen();
+  }
+  EXPECT_EQ(proc.GivenUpStillRunning(), OdbcStoredProc::kMostGivenUp);
+  try {
+    Run(proc, Text("ok"), Text("pw"));
+    ADD_FAILURE() << "a run past the stuck ones";
+  } catch (const DatabaseError& e) {
+    EXPECT_NE(e.Message().find("has still not answered 2 earlier calls"), std::string::npos) << e.Message();
+  }
+  EXPECT_TRUE(connection_.MustReconnect()) << "nothing was opened";
+
+  {
+    Resume now{pids};
+  }
+  for (int i = 0; i < 1000 && proc.GivenUpStillRunning() > 0; ++i) usleep(10 * 1000);
+  EXPECT_EQ(proc.GivenUpStillRunning(), 0) << "the given-up runs never ended";
+  EXPECT_EQ(Run(proc, Text("ok"), Text("pw")), Text("OK|S-1"));
 }
 
 // The server ends the launcher's session (as a restart does): the run fails,
