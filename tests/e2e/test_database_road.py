@@ -452,3 +452,27 @@ def test_given_up_calls_do_not_pile_up_and_go_when_the_server_answers(service, p
     wait_until(lambda: process_figures(pid)[0] <= threads_before + 1, 30, what="the given-up calls' threads to go")
     sign_in(run)
     signs_in(run, browsers)
+
+
+def test_closing_the_window_while_a_given_up_call_waits_ends_the_program(service, private_postgres, launcher,
+                                                                           browsers):
+    pg = private_postgres
+    psql(pg.info, "-c", "CREATE TABLE hang (hanging boolean); INSERT INTO hang VALUES (true);" + DROP + HANGING,
+         db=pg.db)
+    app_name = "tovira_close_" + str(os.getpid())
+    service.healthy(odbc_text(pg.info) + f"Pqopt={{application_name={app_name}}};", WEB_BASE)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
+    try:
+        sign_in(run)
+        box = run.wait_for_box("Tovira B2b", timeout=60)
+        assert "given up" in box["box_text"], box["box_text"]
+        run.press_ok(box)
+        # Nothing at the end waits for the call still stuck.
+        run.key("Escape")
+        assert run.wait_exit(15) == 0
+    finally:
+        psql(pg.info, "-c", "UPDATE hang SET hanging = false", db=pg.db)
+        for backend in backends_of(pg, app_name):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(backend, signal.SIGCONT)
