@@ -6,6 +6,7 @@ import hashlib
 import json
 import shutil
 import subprocess
+from urllib.parse import urlsplit
 from pathlib import Path
 
 from config_service import ConfigService, Reply
@@ -98,7 +99,8 @@ class UpdateService(ConfigService):
     def __init__(self, **kw):
         super().__init__(**kw)
         url = self.settings["UpdateInfoUrl"]
-        base = url[: url.index("/", len("http://"))]
+        parts = urlsplit(url)
+        base = f"{parts.scheme}://{parts.netloc}"
         self.base = base
         self.paths["update"] = url[len(base):]
         self.paths["exe"] = EXE_PATH
