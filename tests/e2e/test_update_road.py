@@ -9,12 +9,11 @@ import shutil
 import pytest
 
 from config_service import Reply, serving
-from launcher import CAPTION
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (NEW_STAMP, UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
+from update_support import (UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
                             close_box, left_files, new_run, newer_launcher, pids, place_updater, reset_state,
                             start_updater, updater_box, updater_windows, wait_updater_gone)
-from wine_session import LAUNCHER_DIR, UPDATER, wait_until
+from wine_session import LAUNCHER_DIR, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
 

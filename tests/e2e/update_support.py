@@ -168,7 +168,6 @@ def new_run(session, timeout=60):
     """The launcher the updater started, once its login window is ready:
     found by its window, not by a process of ours. A message of the updater
     instead fails at once with its text."""
-    from launcher import CAPTION
     run = Launcher(session)
 
     def ready():
