@@ -64,8 +64,11 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
         (data / "kept.txt").write_text("the user's own")
         service.publish(msi=packages["newer"])
         browsers.place("chrome", 1)
-        subprocess.Popen(["wine", str(folder / "ToviraB2b.exe")], env=session.env, cwd=str(folder),
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The older launcher started from its Start-menu shortcut, as a user does.
+        menu = next((session.prefix / "drive_c/users").glob("*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"))
+        link = "C:\\" + str((menu / "Tovira B2b.lnk").relative_to(session.prefix / "drive_c")).replace("/", "\\")
+        subprocess.Popen(["wine", "start", link], env=session.env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
         run = new_run(session, timeout=120)
         wait_updater_gone(session)
         assert (folder / "ToviraB2b.exe").read_bytes() == packages["newer_exe"].read_bytes()
