@@ -24,6 +24,8 @@ struct Ended {
 
 struct CancelledDownload {};
 
+constexpr int kWaitSliceMs = 500;
+
 // WinHTTP's codes of a refused server certificate (12037..12045, 12157,
 // 12169, 12175, 12179).
 bool IsCertificateCode(unsigned long code) {
@@ -160,8 +162,12 @@ void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text
 UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
   progress.Step(UpdateStep::Preparing);
   progress.Progress(0, std::nullopt);
-  if (!ctx.platform.WaitUntilFree(kSingleInstanceName, kLauncherEndLimitMs)) End(UpdateEnd::LauncherStillRunning);
+  // In slices, so that "İptal" ends the wait too.
+  bool launcherEnded = false;
+  for (int waited = 0; waited < kLauncherEndLimitMs && !launcherEnded && !gate.Cancelled(); waited += kWaitSliceMs)
+    launcherEnded = ctx.platform.WaitUntilFree(kSingleInstanceName, kWaitSliceMs);
   CheckCancelled(gate);
+  if (!launcherEnded) End(UpdateEnd::LauncherStillRunning);
 
   const Text published = Request(ctx, ctx.settings.VersionUrl);
   CheckCancelled(gate);
