@@ -8,8 +8,8 @@ import pytest
 
 from config_service import read_settings, serving
 from tls_support import TRUSTED_ROOT, Pki
-from update_support import (Signing, UpdateService, close_box, left_files, new_run, newer_launcher, reset_state,
-                            start_updater, updater_box, wait_updater_gone)
+from update_support import (Signing, UpdateService, close_box, left_files, new_run, newer_launcher,
+                            remove_updater, reset_state, start_updater, updater_box)
 from wine_session import LAUNCHER_DIR, UPDATER, HarnessError, built_exe, built_settings
 
 SETTINGS_FILE = built_settings(https=True)
@@ -58,7 +58,7 @@ def folder(session, launcher, files):
     shutil.copy(HTTPS_EXE, folder / "ToviraB2b.exe")
     shutil.copy(files["updater"], folder / UPDATER)
     yield folder
-    wait_updater_gone(session)
+    remove_updater(session)
 
 
 def test_the_update_over_https_installs_and_starts_the_new_launcher(session, trusted_service, folder, files):

@@ -11,7 +11,7 @@ import pytest
 from config_service import Reply, serving
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
-                            close_box, left_files, new_run, newer_launcher, pids, place_updater, reset_state,
+                            close_box, left_files, new_run, newer_launcher, pids, place_updater, remove_updater, reset_state,
                             start_updater, updater_box, updater_windows, wait_updater_gone)
 from wine_session import LAUNCHER_DIR, wait_until
 
@@ -61,7 +61,7 @@ def road(session, launcher, files):
     for window in updater_windows(session):
         if window["class"] == "#32770":
             close_box(session, window)
-    wait_updater_gone(session, 60)
+    remove_updater(session)
 
 
 def installed(folder):

@@ -9,8 +9,7 @@ import pytest
 from config_service import serving
 from picture_support import assert_looks_like, client_rect, grab, park_pointer, unpainted
 from update_support import (PausedReply, Signing, UpdateService, UPDATER_CAPTION, built_updater, close_box,
-                            newer_launcher, place_updater, reset_state, start_updater, updater_windows,
-                            wait_updater_gone)
+                            newer_launcher, place_updater, remove_updater, reset_state, start_updater, updater_windows)
 from wine_session import LAUNCHER_DIR, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
@@ -71,7 +70,7 @@ def downloading(session, service, launcher, signed):
         for box in [w for w in updater_windows(session) if w["class"] == "#32770"]:
             close_box(session, box)
         proc.wait(30)
-    wait_updater_gone(session)
+    remove_updater(session)
 
 
 @pytest.mark.parametrize("value", [96, 144])

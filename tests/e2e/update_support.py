@@ -133,11 +133,16 @@ class UpdateService(ConfigService):
 
 
 def place_updater(session, updater):
-    """The real updater beside the launcher (the `launcher` fixture removes
-    what the recorder would; this one goes by remove_updater)."""
+    """The real updater beside the launcher; remove_updater takes it away
+    again, so that no later test's hand-off meets it."""
     folder = session.host_path(LAUNCHER_DIR)
     folder.mkdir(parents=True, exist_ok=True)
     shutil.copy(updater, folder / UPDATER)
+
+
+def remove_updater(session):
+    wait_updater_gone(session)
+    (session.host_path(LAUNCHER_DIR) / UPDATER).unlink(missing_ok=True)
 
 
 def updater_windows(session):
