@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "login/LoginView.h"
-#include "shared/Context.h"
-#include "shared/Outcome.h"
+#include "context/Context.h"
+#include "context/Outcome.h"
 
 class IMessages;
 

@@ -3,7 +3,7 @@
 // message window and the general error display carry the application title,
 // which the implementation is given. What they show is decided above this
 // layer: the texts in login/UserTexts.h, the failures' own texts by the
-// presenter and the event boundary (shared/Guard.h).
+// presenter and the event boundary (context/Guard.h).
 #include "base/Texts.h"
 
 class IMessages {

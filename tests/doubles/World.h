@@ -7,7 +7,7 @@
 
 #include "local/Scrambler.h"
 #include "login/AnamenPresenter.h"
-#include "shared/Context.h"
+#include "context/Context.h"
 #include "tests/doubles/Fakes.h"
 
 namespace fakes {
