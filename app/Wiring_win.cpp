@@ -1,7 +1,7 @@
 #include "app/Wiring.h"
 
 #include "backoffice/SignIn.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "login/AnamenPresenter.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/win32/Win32Basics.h"

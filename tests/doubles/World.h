@@ -5,7 +5,7 @@
 // it to a later stage.
 #include <cstdint>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "login/AnamenPresenter.h"
 #include "context/Context.h"
 #include "tests/doubles/Fakes.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <regex>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "tools/ScrambleKeyRules.h"
 
 namespace {
