@@ -2,7 +2,6 @@
 driver entry of the test's own registered under the SQL Server drivers'
 names, and a back office whose database breaks in each way it can."""
 import os
-import shutil
 import socket
 import subprocess
 import threading
@@ -12,7 +11,7 @@ import pytest
 
 from database_support import psql
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
-from signin_support import PORTAL, WEB_BASE, browsers, choose, expected_argv, sign_in  # noqa: F401
+from signin_support import PORTAL, WEB_BASE, browsers, expected_argv, sign_in  # noqa: F401
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
 from wine_session import ROOT, wait_until
 

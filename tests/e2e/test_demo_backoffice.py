@@ -4,7 +4,6 @@ scramble tool, and the demo's sign-in function in the test PostgreSQL."""
 import os
 import socket
 import subprocess
-import time
 import urllib.error
 import urllib.request
 

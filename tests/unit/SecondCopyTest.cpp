@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "app/SecondCopy.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
