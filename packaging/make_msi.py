@@ -22,6 +22,9 @@ import unicodedata
 import uuid
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+from tovira_settings import read_settings  # noqa: E402
+
 WXS = Path(__file__).resolve().parent / "ToviraB2b.wxs"
 # Fixed for ever: every UpgradeCode and component GUID is derived from it
 # and the firm code, so that one firm's builds upgrade one another and two
@@ -31,28 +34,6 @@ NAMESPACE = uuid.UUID("6f1c9a52-3d7e-4b8a-9e21-54b0c7d3a1f4")
 
 class Refused(Exception):
     pass
-
-
-def read_settings(path):
-    """The [Degerler] values, read as the build reads the file: UTF-8 (with or
-    without a byte order mark), or else Windows-1254 bytes."""
-    data = Path(path).read_bytes()
-    try:
-        text = data.decode("utf-8-sig")
-    except UnicodeDecodeError:
-        text = data.decode("cp1254")
-    values, section = {}, ""
-    for line in text.splitlines():
-        line = line.strip()
-        if not line or line.startswith((";", "#")):
-            continue
-        if line.startswith("[") and line.endswith("]"):
-            section = line[1:-1]
-            continue
-        if section == "Degerler" and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
 
 
 def msi_version(stamp):
