@@ -82,15 +82,21 @@ cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake
 begin "build"
 targets=(ToviraB2b)
 own_updater=""
-if [ -z "$updater" ] && cmake --build "$tree" --target help | grep -qx '\.\.\. ToviraB2bTm'; then
-  targets+=(ToviraB2bTm)
-  own_updater=1
+if [ -z "$updater" ]; then
+  # The tree's updater, ToviraB2bTm.exe beside the launcher, when it has one.
+  listed="$(cmake --build "$tree" --target help)"
+  for name in ToviraB2b_updater ToviraB2bTm; do
+    if grep -qx "\.\.\. $name" <<<"$listed"; then
+      targets+=("$name")
+      own_updater=1
+      break
+    fi
+  done
 fi
 cmake --build "$tree" -j"$jobs" --target "${targets[@]}"
 if [ -n "$own_updater" ]; then
-  updater="$(find "$tree" -maxdepth 3 -name ToviraB2bTm.exe -newer "$tree/CMakeCache.txt" -print -quit)"
-  [ -n "$updater" ] || updater="$(find "$tree" -maxdepth 3 -name ToviraB2bTm.exe -print -quit)"
-  [ -n "$updater" ] || { echo "ship: the tree's ToviraB2bTm target made no ToviraB2bTm.exe" >&2; exit 1; }
+  updater="$tree/ToviraB2bTm.exe"
+  [ -f "$updater" ] || { echo "ship: the tree's ${targets[1]} target made no $updater" >&2; exit 1; }
 fi
 
 mkdir -p "$out"

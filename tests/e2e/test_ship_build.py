@@ -84,10 +84,12 @@ def test_a_folder_of_the_builds_own_only_when_every_step_passed(tmp_path, built,
     assert f'FAILED at the step "sign ToviraB2b.exe"; {folder} is left as it was' in failed.stderr
     assert contents(folder) == shipped and list(out.iterdir()) == [folder]
 
-    # Shipped again, the same stamp replaces the folder whole: unsigned now, no updater.
+    # Shipped again, the same stamp replaces the folder whole: unsigned now,
+    # with the tree's own updater when it builds one.
     again = ship("--out", out, settings)
     assert again.returncode == 0, again.stderr
-    assert list(out.iterdir()) == [folder] and "ToviraB2bTm.exe" not in contents(folder)
+    assert list(out.iterdir()) == [folder]
+    assert ("ToviraB2bTm.exe" in contents(folder)) == (TREE / "ToviraB2bTm.exe").is_file()
     assert "NOTHING in it is signed" in again.stdout
     assert verify(folder / "ToviraB2b.exe", certificates["root"]).returncode != 0
     assert (folder / "ProductCode.txt").read_text() != product + "\n"
