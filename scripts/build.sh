@@ -33,6 +33,10 @@ if [ -z "$shipping" ] && [ ${#ship[@]} -gt 0 ]; then
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
+if [ -n "$shipping" ]; then
+  # What shipping refuses (a stamp, a certificate) is refused before the trees are built.
+  "$root/scripts/ship.sh" --check "${ship[@]}" "$settings"
+fi
 toolchain="$root/cmake/mingw-i686.cmake"
 
 # Each tree is named before its build, so that a reader of the progress

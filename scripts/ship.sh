@@ -10,25 +10,27 @@
 # On a failure the message names the step, and that folder (an earlier
 # build's of the same stamp, or none) is left as it was.
 # Usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine]
-#                        [--updater ToviraB2bTm.exe] [--out DIR] settings.ini
+#                        [--updater ToviraB2bTm.exe] [--out DIR] [--check] settings.ini
 #   --sign: Authenticode with that PFX, its password in TOVIRA_SIGN_PASSWORD or
 #     TOVIRA_SIGN_PASSWORD_FILE (see scripts/ship-exe.sh); without it nothing
 #     is signed and the output says so.
 #   --updater: the firm's own updater, in place of the tree's ToviraB2bTm.
 #   --out: the folder that holds the builds' folders (default dist/).
+#   --check: the first two steps only (scripts/build.sh asks before it builds).
 #   TOVIRA_SHIP_TREE: the build tree (default build/win32, the one
 #   scripts/build.sh builds, so that a ship after a build takes seconds);
 #   TOVIRA_JOBS caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cert="" per_machine="" updater="" out="$root/dist"
-usage="usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine] [--updater ToviraB2bTm.exe] [--out DIR] settings.ini"
+cert="" per_machine="" updater="" out="$root/dist" check_only=""
+usage="usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine] [--updater ToviraB2bTm.exe] [--out DIR] [--check] settings.ini"
 while [ $# -gt 0 ]; do
   case "$1" in
     --sign)
       [ -n "${2:-}" ] || { echo "ship: --sign needs a certificate file" >&2; exit 2; }
       cert="$(realpath "$2")"; shift 2 ;;
     --per-machine) per_machine=1; shift ;;
+    --check) check_only=1; shift ;;
     --updater)
       [ -f "${2:-}" ] || { echo "ship: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
       updater="$(realpath "$2")"; shift 2 ;;
@@ -70,6 +72,11 @@ target="$out/${folder// /-}-$stamp${per_machine:+-permachine}"
 if [ -n "$cert" ]; then
   begin "certificate"
   "$root/scripts/ship-exe.sh" --check-certificate "$cert"
+fi
+if [ -n "$check_only" ]; then
+  step=""
+  echo "ship: the settings${cert:+ and the certificate} can be shipped"
+  exit 0
 fi
 
 begin "configure"

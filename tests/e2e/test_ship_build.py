@@ -123,3 +123,14 @@ def test_refused_before_anything_is_built(tmp_path, built, certificates, case, s
     assert "[configure]" not in done.stdout and (TREE / "ToviraB2b.exe").stat().st_mtime_ns == built_at
     assert not (tmp_path / "dist").exists() or not any((tmp_path / "dist").iterdir())
     assert "Yanlis-Soz-99" not in done.stdout + done.stderr
+
+
+def test_build_sh_asks_the_ship_checks_before_it_builds(tmp_path, built):
+    settings, _ = built
+    changed = tmp_path / "firm.ini"
+    changed.write_text(re.sub(r"(?m)^BuildStamp\s*=.*$", "BuildStamp = 2024.3.1",
+                              settings.read_bytes().decode("utf-8-sig")), encoding="utf-8")
+    done = subprocess.run([str(ROOT / "scripts/build.sh"), "--msi", str(changed)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode != 0 and 'FAILED at the step "settings"' in done.stderr
+    assert "build.sh: build/native" not in done.stdout
