@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "backoffice/ServiceRequest.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Update.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 #include "update/Description.h"
 
 namespace {

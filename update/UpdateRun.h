@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "shared/Degerler.h"
-#include "shared/UpdaterSettings.h"
+#include "context/SettingsRecord.h"
+#include "context/UpdaterSettings.h"
 #include "update/UpdateTexts.h"
 
 class IClock;

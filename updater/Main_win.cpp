@@ -1,10 +1,10 @@
 // The updater's entry: its own start only, one copy, then the update.
 #include <windows.h>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Basics.h"
-#include "shared/Degerler.h"
+#include "context/SettingsRecord.h"
 #include "update/Arguments.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateTexts.h"

@@ -2,7 +2,7 @@
 
 #include "doubles/Fakes.h"
 #include "doubles/UpdateFakes.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "update/Arguments.h"
 #include "update/Description.h"
 #include "update/UpdateRun.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <regex>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "tools/ScrambleKeyRules.h"
 
 namespace {
@@ -330,7 +330,7 @@ std::string SettingsSource(const BuildSettings& s) {
     return BytesLiteral(s[key]);
   };
   return "// Generated from the build's settings file; do not edit.\n"
-         "#include \"shared/Degerler.h\"\n\n"
+         "#include \"context/SettingsRecord.h\"\n\n"
          "const SettingsRecord Degerler{\n"
          "    " + literal("ConnectionInfoUrl") + ",\n"
          "    " + literal("WebBaseUrl") + ",\n"
@@ -345,7 +345,7 @@ std::string SettingsSource(const BuildSettings& s) {
          "const HttpTimeLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
          std::to_string(s.httpRequestSeconds * 1000) + "};\n"
          "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n\n"
-         "#include \"shared/UpdaterSettings.h\"\n"
+         "#include \"context/UpdaterSettings.h\"\n"
          "#include \"UpgradeCode.h\"\n"
          "const UpdaterSettingsRecord UpdaterSettings{\n"
          "    " + (s.values.count("UpdateInfoUrl") ? literal("UpdateInfoUrl") : std::string("Text()")) + ",\n"
