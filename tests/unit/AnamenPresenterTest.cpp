@@ -19,8 +19,9 @@ using fakes::Answer;
 using fakes::Journal;
 using fakes::World;
 
-const Text kDataDir = "C:\\\\ToviraB2B\\Brevanis";
+const Text kDataDir = "C:\\ToviraB2B\\Brevanis";
 const Text kRememberFile = kDataDir + "\\tovirab2b";
+const Text kChrome = "C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe";
 
 Journal Then(Journal first, const Journal& more) {
   first.insert(first.end(), more.begin(), more.end());
@@ -30,7 +31,7 @@ Journal Then(Journal first, const Journal& more) {
 // ---- Creation -------------------------------------------------------------
 
 // What the data folder's step leaves in the journal on an empty disk.
-const Journal kDataFolderSteps = {"exists? C:\\\\ToviraB2B", "mkdir C:\\\\ToviraB2B",
+const Journal kDataFolderSteps = {"exists? C:\\ToviraB2B", "mkdir C:\\ToviraB2B",
                                   "exists? " + kDataDir,      "mkdir " + kDataDir,
                                   "delete " + kDataDir + "\\Guncelle.bat"};
 
@@ -228,7 +229,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
                           "proc close",
                           "arrow cursor",
                           "delete C:\\ToviraB2B\\Brevanis\\tovirab2b",
-                          "shell 1234 [chrome] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
+                          "shell 1234 [" + kChrome + "] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
                           "terminate"};
   const struct {
     std::uint16_t key;
@@ -238,6 +239,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
     SCOPED_TRACE(c.key);
     World w;
     w.AfterHandshake();
+    w.disk.files[kChrome] = "";
     w.proc.sonuc = "OK|S-1";
     AnamenPresenter& logic = w.presenter;
     std::uint16_t key = c.key;
