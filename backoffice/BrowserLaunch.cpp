@@ -139,7 +139,8 @@ LaunchOutcome PrepareBrowserLaunch(LauncherContext& ctx, std::optional<Browser> 
   // Never the bare word: the shell would look beside the launcher and in the
   // current folder first, and a chrome.exe dropped there would get the session.
   if (!path && *choice == Browser::Chrome) path = FindRegisteredChrome(ctx.shell, ctx.state.ProgramDir, exists);
-  if (!path) return {*choice == Browser::Chrome ? LaunchOutcome::Kind::ChromeNotFound : LaunchOutcome::Kind::FirefoxNotFound};
+  if (!path && *choice == Browser::Chrome) return {LaunchOutcome::Kind::ChromeNotFound};
+  if (!path) return {LaunchOutcome::Kind::FirefoxNotFound};
   ctx.state.BrowserPath = *path;
   // A cut address would open the wrong page and end the program as if the
   // sign-in had gone through: the window stays for another try instead.
