@@ -391,6 +391,7 @@ TEST(RememberBox, OneClickDecidesRememberForgetOrRefuse) {
     World w;
     w.AfterHandshake();
     w.state.DataDir = kDataDir;
+    w.disk.files[kChrome] = "";
     w.disk.files[kRememberFile] = kEarlier;
     if (c.disk == Disk::WriteFails) w.disk.unwritable.insert(kRememberFile);
     if (c.disk == Disk::DeleteFails) w.disk.undeletable.insert(kRememberFile);
@@ -441,6 +442,7 @@ TEST(RememberBox, TheSignInStopsOnlyAtAFailedSave) {
     World w;
     w.AfterHandshake();
     w.state.DataDir = kDataDir;
+    w.disk.files[kChrome] = "";
     w.disk.files[kRememberFile] = kEarlier;
     if (c.disk == Disk::WriteFails) w.disk.unwritable.insert(kRememberFile);
     if (c.disk == Disk::DeleteFails) w.disk.undeletable.insert(kRememberFile);
@@ -469,6 +471,7 @@ TEST(RememberBox, AFileThatCanBeNeitherReplacedNorDeletedNeverLocksTheUserOut) {
   World w;
   w.AfterHandshake();
   w.state.DataDir = kDataDir;
+  w.disk.files[kChrome] = "";
   w.disk.files[kRememberFile] = kEarlier;
   w.disk.unwritable.insert(kRememberFile);
   w.disk.undeletable.insert(kRememberFile);
