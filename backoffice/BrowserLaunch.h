@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/Context.h"
+#include "context/Context.h"
 
 // Sets SystemDrive from the Windows system folder.
 void FindSystemDrive(LauncherContext& ctx);

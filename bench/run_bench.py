@@ -22,7 +22,6 @@ start: on a shared virtual machine it makes times noisy at a low load.
 import argparse
 import json
 import os
-import socket
 import statistics
 import subprocess
 import sys

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/win32/Win32Errors.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 #include "ui/AnamenIds.h"
 
 namespace {
@@ -118,9 +118,9 @@ void TForm_anamen::RegisterClasses() {
   app.hIconSm = wc.hIconSm;
   Register(app);
 
-  // The pictures and labels have no window in the original toolkit; here
-  // each gets a light window of its kind's name that paints its part of the
-  // window's picture, so that they keep their places and stacking.
+  // The pictures and labels are drawn, not controls; each still gets a light
+  // window of its kind's name that paints its part of the window's picture,
+  // so that they keep their places and stacking.
   for (const wchar_t* name : {L"TImage", L"TsSpeedButton", L"THotSpotImage", L"TsLabel"}) {
     WNDCLASSEXW g{};
     g.cbSize = sizeof g;

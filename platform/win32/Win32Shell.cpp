@@ -1,7 +1,6 @@
 #include "platform/win32/Win32Shell.h"
 
-#include "platform/win32/Win32Basics.h"  // windows.h, before shellapi.h
-
+#include <windows.h>  // before shellapi.h
 #include <shellapi.h>
 
 #include <cwchar>

@@ -2,7 +2,7 @@
 import pytest
 
 from launcher import CAPTION
-from wine_session import HarnessError, wait_until
+from wine_session import wait_until
 
 IMAGE1, BTN_GIRIS, IMAGE2, IMAGE3, HOTSPOT, SLABEL1, SLABEL2 = range(101, 108)
 KULADI, SIFRE, HATIRLA, CHROME, MOZILLA = range(108, 113)
