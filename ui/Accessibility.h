@@ -1,17 +1,18 @@
 #pragma once
 // What screen readers are told about the login window's controls.
 //
-// The system's accessible objects know a control only by its class: a label
-// of the window's own class names no edit box and has no role, a picture of
-// the window's own is a "client" like any other window. Each described
-// control answers WM_GETOBJECT for its client area with the system's standard
-// object for it, whose name, role and state (checked, hidden, focusable)
-// follow the description instead.
+// The system's accessible objects know a control only by its class: a
+// window of the program's own class has no role, and the pictures and labels
+// the form paints are no windows at all. Each described control answers
+// WM_GETOBJECT for its client area with the system's standard object for it,
+// whose name, role and state (checked, hidden, focusable) follow the
+// description instead; the form's object has the painted parts as children
+// of its own, each known by its control id.
 #include <windows.h>
 
+#include <memory>
 #include <string>
-
-#include "platform/win32/Win32Handles.h"
+#include <vector>
 
 struct ReaderView {
   std::wstring name{};      // what a reader says for the control; empty: no name
@@ -20,15 +21,19 @@ struct ReaderView {
   bool focusable = true;    // false: the control never takes the focus
 };
 
-// Describes `control` to readers for its whole life; the description goes
-// with the window.
-void ShowToReaders(HWND control, ReaderView view);
+// A part the form paints, without a window: a child of the form's object.
+struct PaintedChild {
+  long id = 0;               // its child id: the control id
+  RECT place{};              // in the form's client coordinates
+  bool fillsClient = false;  // its place is the whole client area, whatever its size
+  ReaderView view;
+};
 
-// The login window's controls, each told to readers by the name a user sees
-// on it or beside it and by its true kind.
+// The login window's controls with windows, each told by the name a user
+// sees on it or beside it (the edit boxes by their labels) and its true kind.
 struct LoginControls {
-  HWND Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre, chb_hatirla,
-      rb_chrome, rb_mozilla;
+  HWND btn_giris, edit_kuladi, edit_sifre, chb_hatirla, rb_chrome, rb_mozilla;
+  std::wstring kuladiName, sifreName;
 };
 
 // Readers reach the described controls through COM: the window's thread
@@ -37,8 +42,24 @@ struct LoginControls {
 class ScreenReaders {
  public:
   ScreenReaders() = default;
+  // The descriptions leave the windows that are still there.
+  ~ScreenReaders();
   ScreenReaders(const ScreenReaders&) = delete;
   ScreenReaders& operator=(const ScreenReaders&) = delete;
 
-  void Describe(const LoginControls& controls);
+  void Describe(std::vector<PaintedChild> painted, const LoginControls& controls);
+
+  // The form's answer to WM_GETOBJECT: its client object, with the painted
+  // parts as children; 0 for any other question.
+  LRESULT AnswerForForm(HWND form, WPARAM wParam, LPARAM lParam) const;
+
+ private:
+  struct Described {
+    HWND window;
+    ReaderView view;
+  };
+  void Show(HWND control, ReaderView view);
+
+  std::vector<std::unique_ptr<Described>> described_;
+  std::vector<PaintedChild> painted_;
 };
