@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/win32/Win32Basics.h"
@@ -47,13 +48,15 @@ struct ReaderSupport {
 // asks nothing that has gone with the window.
 class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVARIANT {
  public:
-  ReaderObject(HWND window, ComPtr<IAccessible> standard, const ReaderView* self, std::vector<PaintedChild> painted)
-      : window_(window), standard_(std::move(standard)), hasSelf_(self != nullptr), painted_(std::move(painted)) {
+  ReaderObject(HWND window, ComPtr<IAccessible> standard, const ReaderView* self,
+               std::span<const PaintedChild> painted)
+      : window_(window), standard_(std::move(standard)), hasSelf_(self != nullptr), paintedCount_(painted.size()) {
     if (self) self_ = *self;
+    std::copy(painted.begin(), painted.end(), painted_.begin());
     // The children a reader walks: the child windows, then the painted parts.
-    if (!painted_.empty())
-      for (HWND c = ::GetWindow(window_, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
-        if (IsWindowVisible(c)) windows_.push_back(c);
+    if (paintedCount_)
+      for (HWND c = ::GetWindow(window_, GW_CHILD); c && windowCount_ < windows_.size(); c = ::GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) windows_[windowCount_++] = c;
   }
 
   // IUnknown
@@ -63,7 +66,7 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
       *out = static_cast<IAccessible*>(this);
     } else if (riid == IID_IOleWindow) {
       *out = static_cast<IOleWindow*>(this);
-    } else if (riid == IID_IEnumVARIANT && !painted_.empty()) {
+    } else if (riid == IID_IEnumVARIANT && paintedCount_) {
       *out = static_cast<IEnumVARIANT*>(this);
     } else {
       *out = nullptr;
@@ -100,27 +103,29 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
 
   // IAccessible: what the description says, for the object and its painted parts.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    const ReaderView* view = ViewOf(child);
-    if (!view) return standard_->get_accName(child, name);
+    const PaintedChild* part = PartOf(child);
+    const bool self = IsSelf(child) && hasSelf_;
+    if (!part && !self) return standard_->get_accName(child, name);
     if (!name) return E_POINTER;
     *name = nullptr;
-    if (view->name.empty() || view->decorative) return S_FALSE;
-    *name = SysAllocStringLen(view->name.data(), static_cast<UINT>(view->name.size()));
+    const wchar_t* said = part ? part->name : self_.decorative ? nullptr : self_.name;
+    if (!said || !*said) return S_FALSE;
+    *name = SysAllocString(said);
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    const ReaderView* view = ViewOf(child);
-    if (!view) return standard_->get_accRole(child, role);
+    const PaintedChild* part = PartOf(child);
+    if (!part && !(IsSelf(child) && hasSelf_)) return standard_->get_accRole(child, role);
     if (!role) return E_POINTER;
     role->vt = VT_I4;
-    role->lVal = view->role;
+    role->lVal = part ? part->role : self_.role;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (const PaintedChild* part = PartOf(child)) {
       if (!state) return E_POINTER;
       state->vt = VT_I4;
-      state->lVal = part->view.decorative ? STATE_SYSTEM_INVISIBLE : STATE_SYSTEM_READONLY;
+      state->lVal = part->name ? STATE_SYSTEM_READONLY : STATE_SYSTEM_INVISIBLE;
       return S_OK;
     }
     const HRESULT got = standard_->get_accState(child, state);
@@ -138,9 +143,9 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
     return got;
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-    if (painted_.empty()) return standard_->get_accChildCount(count);
+    if (!paintedCount_) return standard_->get_accChildCount(count);
     if (!count) return E_POINTER;
-    *count = static_cast<long>(windows_.size() + painted_.size());
+    *count = static_cast<long>(windowCount_ + paintedCount_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
@@ -159,54 +164,41 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
     *left = r.left, *top = r.top, *width = r.right - r.left, *height = r.bottom - r.top;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
-    const HRESULT got = standard_->accHitTest(x, y, child);
-    if (got != S_OK || !child || !IsSelf(*child)) return got;
-    // On the form itself: a label under the point, topmost first.
-    POINT p{x, y};
-    ScreenToClient(window_, &p);
-    for (auto it = painted_.rbegin(); it != painted_.rend(); ++it) {
-      if (it->view.decorative || !PtInRect(&it->place, p)) continue;
-      child->lVal = it->id;
-      break;
-    }
-    return got;
-  }
 
-  // IAccessible: the standard object's answers; a painted part has none of these.
+  // IAccessible: the standard object's answers (which for a painted part, a
+  // child it does not know, are that there is none).
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return PartOf(child) ? Nothing(value) : standard_->get_accValue(child, value);
+    return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return PartOf(child) ? Nothing(text) : standard_->get_accDescription(child, text);
+    return standard_->get_accDescription(child, text);
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
-    return PartOf(child) ? Nothing(help) : standard_->get_accHelp(child, help);
+    return standard_->get_accHelp(child, help);
   }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
-    if (!PartOf(child)) return standard_->get_accHelpTopic(file, child, topic);
-    if (topic) *topic = 0;
-    return Nothing(file);
+    return standard_->get_accHelpTopic(file, child, topic);
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
-    return PartOf(child) ? Nothing(shortcut) : standard_->get_accKeyboardShortcut(child, shortcut);
+    return standard_->get_accKeyboardShortcut(child, shortcut);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
     return standard_->get_accSelection(children);
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    return PartOf(child) ? Nothing(action) : standard_->get_accDefaultAction(child, action);
+    return standard_->get_accDefaultAction(child, action);
   }
-  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
-    return PartOf(child) ? DISP_E_MEMBERNOTFOUND : standard_->accSelect(flags, child);
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+    return standard_->accHitTest(x, y, child);
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     return standard_->accNavigate(direction, start, end);
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-    return PartOf(child) ? DISP_E_MEMBERNOTFOUND : standard_->accDoDefaultAction(child);
+    return standard_->accDoDefaultAction(child);
   }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
     return standard_->put_accName(child, name);
@@ -227,14 +219,13 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
   HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* out, ULONG* fetched) override {
     if (!out) return E_POINTER;
     ULONG given = 0;
-    const size_t total = windows_.size() + painted_.size();
-    while (given < wanted && cursor_ < total) {
+    while (given < wanted && cursor_ < windowCount_ + paintedCount_) {
       VARIANT& v = out[given];
       VariantInit(&v);
       const size_t at = cursor_++;
-      if (at >= windows_.size()) {
+      if (at >= windowCount_) {
         v.vt = VT_I4;
-        v.lVal = painted_[at - windows_.size()].id;
+        v.lVal = painted_[at - windowCount_].id;
       } else {
         const ReaderSupport& support = ReaderSupport::Get();
         IDispatch* object = nullptr;
@@ -251,20 +242,16 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
   }
   HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
     cursor_ += count;
-    return cursor_ <= windows_.size() + painted_.size() ? S_OK : S_FALSE;
+    return cursor_ <= windowCount_ + paintedCount_ ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Reset() override {
     cursor_ = 0;
     return S_OK;
   }
+  // Readers walk the children with Next; none asks for a second walk at once.
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
-    if (!out) return E_POINTER;
-    ComPtr<IAccessible> standard;
-    standard_->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(standard.Out()));
-    ComPtr<ReaderObject> copy;
-    *copy.Out() = new ReaderObject(window_, std::move(standard), hasSelf_ ? &self_ : nullptr, painted_);
-    copy->cursor_ = cursor_;
-    return copy->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(out));
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
   }
 
  private:
@@ -272,18 +259,9 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
 
   const PaintedChild* PartOf(const VARIANT& child) const {
     if (child.vt != VT_I4 || child.lVal == CHILDID_SELF) return nullptr;
-    for (const PaintedChild& part : painted_)
-      if (part.id == child.lVal) return &part;
+    for (size_t i = 0; i < paintedCount_; ++i)
+      if (painted_[i].id == child.lVal) return &painted_[i];
     return nullptr;
-  }
-  const ReaderView* ViewOf(const VARIANT& child) const {
-    if (const PaintedChild* part = PartOf(child)) return &part->view;
-    return IsSelf(child) && hasSelf_ ? &self_ : nullptr;
-  }
-  static HRESULT Nothing(BSTR* text) {
-    if (!text) return E_POINTER;
-    *text = nullptr;
-    return S_FALSE;
   }
 
   LONG refs_ = 1;
@@ -291,14 +269,16 @@ class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVA
   ComPtr<IAccessible> standard_;
   bool hasSelf_;
   ReaderView self_;
-  const std::vector<PaintedChild> painted_;
-  std::vector<HWND> windows_;
+  std::array<PaintedChild, kMostPainted> painted_{};
+  size_t paintedCount_;
+  std::array<HWND, 16> windows_{};
+  size_t windowCount_ = 0;
   size_t cursor_ = 0;
 };
 
 // The standard object of `window`'s client area in a reader object of ours,
 // as the answer to a reader's WM_GETOBJECT; 0 when there is none.
-LRESULT Answer(HWND window, WPARAM wParam, const ReaderView* self, const std::vector<PaintedChild>& painted) {
+LRESULT Answer(HWND window, WPARAM wParam, const ReaderView* self, std::span<const PaintedChild> painted) {
   const ReaderSupport& support = ReaderSupport::Get();
   ComPtr<IAccessible> standard;
   if (!support.createStandard || !support.answer ||
@@ -319,42 +299,26 @@ LRESULT CALLBACK DescribedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// The text the system keeps for a control: the radio buttons hide theirs
-// from their own painting, and this asks no window procedure.
-std::wstring ShownText(HWND control) {
-  wchar_t text[256] = {};
-  const int n = InternalGetWindowText(control, text, 256);
-  return std::wstring(text, n > 0 ? n : 0);
-}
-
 }  // namespace
 
 ScreenReaders::~ScreenReaders() {
-  for (const auto& described : described_)
-    if (IsWindow(described->window)) RemoveWindowSubclass(described->window, DescribedProc, kSubclassId);
+  for (size_t i = 0; i < describedCount_; ++i)
+    if (IsWindow(described_[i].window)) RemoveWindowSubclass(described_[i].window, DescribedProc, kSubclassId);
 }
 
-void ScreenReaders::Show(HWND control, ReaderView view) {
-  if (!control) return;
-  auto described = std::make_unique<Described>(Described{control, std::move(view)});
-  if (SetWindowSubclass(control, DescribedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&described->view)))
-    described_.push_back(std::move(described));
-}
-
-void ScreenReaders::Describe(std::vector<PaintedChild> painted, const LoginControls& c) {
-  painted_ = std::move(painted);
-  // The sign-in button is pressed with the mouse or by Enter on the browser
-  // choice; it never takes the focus.
-  Show(c.btn_giris, {.name = ShownText(c.btn_giris), .role = ROLE_SYSTEM_PUSHBUTTON, .focusable = false});
-  // Each edit box is named by the label beside it.
-  Show(c.edit_kuladi, {.name = c.kuladiName, .role = ROLE_SYSTEM_TEXT});
-  Show(c.edit_sifre, {.name = c.sifreName, .role = ROLE_SYSTEM_TEXT});
-  Show(c.chb_hatirla, {.name = ShownText(c.chb_hatirla), .role = ROLE_SYSTEM_CHECKBUTTON});
-  for (HWND radio : {c.rb_chrome, c.rb_mozilla})
-    Show(radio, {.name = ShownText(radio), .role = ROLE_SYSTEM_RADIOBUTTON});
+void ScreenReaders::Describe(std::span<const PaintedChild> painted, std::span<const DescribedControl> controls) {
+  paintedCount_ = std::min(painted.size(), painted_.size());
+  std::copy_n(painted.begin(), paintedCount_, painted_.begin());
+  for (const DescribedControl& control : controls) {
+    if (!control.window || describedCount_ == described_.size()) continue;
+    DescribedControl& kept = described_[describedCount_];
+    kept = control;
+    if (SetWindowSubclass(kept.window, DescribedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&kept.view)))
+      ++describedCount_;
+  }
 }
 
 LRESULT ScreenReaders::AnswerForForm(HWND form, WPARAM wParam, LPARAM lParam) const {
-  if (static_cast<LONG>(lParam) != OBJID_CLIENT || painted_.empty()) return 0;
-  return Answer(form, wParam, nullptr, painted_);
+  if (static_cast<LONG>(lParam) != OBJID_CLIENT || !paintedCount_) return 0;
+  return Answer(form, wParam, nullptr, std::span(painted_.data(), paintedCount_));
 }

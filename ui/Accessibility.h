@@ -10,31 +10,34 @@
 // of its own, each known by its control id.
 #include <windows.h>
 
-#include <memory>
-#include <string>
-#include <vector>
+#include <array>
+#include <span>
 
 struct ReaderView {
-  std::wstring name{};      // what a reader says for the control; empty: no name
+  const wchar_t* name = nullptr;  // what a reader says, a text of the program's own; null: no name
   long role = 0;            // an MSAA role, ROLE_SYSTEM_...
   bool decorative = false;  // a picture that says nothing: hidden from readers
   bool focusable = true;    // false: the control never takes the focus
 };
 
-// A part the form paints, without a window: a child of the form's object.
+// A part the form paints, without a window: a child of the form's object,
+// never focusable. One without a name is a picture that only decorates,
+// hidden from readers.
 struct PaintedChild {
-  long id = 0;               // its child id: the control id
-  RECT place{};              // in the form's client coordinates
-  bool fillsClient = false;  // its place is the whole client area, whatever its size
+  long id = 0;                    // its child id: the control id
+  RECT place{};                   // in the form's client coordinates
+  bool fillsClient = false;       // its place is the whole client area, whatever its size
+  long role = 0;                  // an MSAA role, ROLE_SYSTEM_...
+  const wchar_t* name = nullptr;  // what a reader says, a text of the program's own
+};
+constexpr size_t kMostPainted = 8;
+
+// A control with a window, and how readers are told it.
+struct DescribedControl {
+  HWND window = nullptr;
   ReaderView view;
 };
-
-// The login window's controls with windows, each told by the name a user
-// sees on it or beside it (the edit boxes by their labels) and its true kind.
-struct LoginControls {
-  HWND btn_giris, edit_kuladi, edit_sifre, chb_hatirla, rb_chrome, rb_mozilla;
-  std::wstring kuladiName, sifreName;
-};
+constexpr size_t kMostDescribed = 8;
 
 // Readers reach the described controls through COM: the window's thread
 // enters a single-threaded apartment, and oleacc is loaded, at the first
@@ -47,19 +50,18 @@ class ScreenReaders {
   ScreenReaders(const ScreenReaders&) = delete;
   ScreenReaders& operator=(const ScreenReaders&) = delete;
 
-  void Describe(std::vector<PaintedChild> painted, const LoginControls& controls);
+  // Describes each control for the life of its window, and the painted
+  // parts as the form's children.
+  void Describe(std::span<const PaintedChild> painted, std::span<const DescribedControl> controls);
 
   // The form's answer to WM_GETOBJECT: its client object, with the painted
   // parts as children; 0 for any other question.
   LRESULT AnswerForForm(HWND form, WPARAM wParam, LPARAM lParam) const;
 
  private:
-  struct Described {
-    HWND window;
-    ReaderView view;
-  };
-  void Show(HWND control, ReaderView view);
-
-  std::vector<std::unique_ptr<Described>> described_;
-  std::vector<PaintedChild> painted_;
+  // Where each described control's subclass finds its description.
+  std::array<DescribedControl, kMostDescribed> described_{};
+  size_t describedCount_ = 0;
+  std::array<PaintedChild, kMostPainted> painted_{};
+  size_t paintedCount_ = 0;
 };

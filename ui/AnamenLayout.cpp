@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
+#include <array>
+#include <span>
 
 #include "platform/win32/Win32Errors.h"
 #include "shared/Product.h"
@@ -36,7 +36,10 @@ constexpr Place kHatirla{296, 400, 115, 17};
 constexpr Place kChrome{216, 80, 15, 17};
 constexpr Place kMozilla{352, 80, 15, 17};
 
-std::wstring Wide(std::u8string_view utf8) { return ToWide(Cp1254FromUtf8(utf8)); }
+// The controls' texts, which readers say too.
+constexpr wchar_t kHatirlaText[] = L"Beni Hat\x0131rla";
+constexpr wchar_t kChromeName[] = L"Google Chrome";
+constexpr wchar_t kMozillaName[] = L"Mozilla Firefox";
 
 const Text kCannotMake = "Cannot make the login window";
 
@@ -165,8 +168,8 @@ void TForm_anamen::CreateControls() {
   // In stacking order, bottom first; every control with a window of its own
   // lies above the painted pictures and labels. The sign-in button carries
   // its name as text for screen readers; its face is the scene's.
-  btn_giris = MakeControl(L"TsSpeedButton", Wide(u8"Giriş"), 0, scene_.PlaceOf(Painted::btn_giris), IDC_BTN_GIRIS,
-                          nullptr);
+  btn_giris = MakeControl(L"TsSpeedButton", AnamenScene::TextOf(Painted::btn_giris), 0,
+                          scene_.PlaceOf(Painted::btn_giris), IDC_BTN_GIRIS, nullptr);
   edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, Scaled(kKuladi),
                             IDC_EDIT_KULADI, editFont_.Get());
   edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, Scaled(kSifre),
@@ -174,13 +177,13 @@ void TForm_anamen::CreateControls() {
   SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
   // No length limit: 0 lifts the edit control's own limit of 32,767.
   for (HWND edit : {edit_kuladi, edit_sifre}) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-  chb_hatirla = MakeControl(L"Button", Wide(u8"Beni Hatırla"), WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla),
-                            IDC_CHB_HATIRLA, checkFont_.Get());
+  chb_hatirla = MakeControl(L"Button", kHatirlaText, WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla), IDC_CHB_HATIRLA,
+                            checkFont_.Get());
   // The radio buttons show no caption; their text is the name a screen reader
   // says, kept from being drawn by RadioProc.
-  rb_chrome = MakeControl(L"Button", L"Google Chrome", WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, Scaled(kChrome),
+  rb_chrome = MakeControl(L"Button", kChromeName, WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, Scaled(kChrome),
                           IDC_RB_CHROME, nullptr);
-  rb_mozilla = MakeControl(L"Button", L"Mozilla Firefox", BS_RADIOBUTTON, Scaled(kMozilla), IDC_RB_MOZILLA, nullptr);
+  rb_mozilla = MakeControl(L"Button", kMozillaName, BS_RADIOBUTTON, Scaled(kMozilla), IDC_RB_MOZILLA, nullptr);
   SetWindowSubclass(rb_chrome, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(rb_mozilla, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   CheckBrowser(rb_chrome);
@@ -200,26 +203,30 @@ void TForm_anamen::CreateControls() {
 // and by its true kind; the painted parts are the form's own children.
 void TForm_anamen::DescribeToReaders() {
   const int ids[] = {IDC_IMAGE1, IDC_BTN_GIRIS, IDC_IMAGE2, IDC_IMAGE3, IDC_HOTSPOTIMAGE2, IDC_SLABEL1, IDC_SLABEL2};
-  std::vector<PaintedChild> painted;
+  std::array<PaintedChild, kPainted.size()> painted{};
+  size_t count = 0;
   for (size_t i = 0; i < kPainted.size(); ++i) {
     const Painted part = kPainted[i];
     if (part == Painted::btn_giris) continue;  // it has its window
     const bool label = part == Painted::sLabel1 || part == Painted::sLabel2;
     // The pictures only decorate: the browser pictures' names are already
     // the radio buttons' own, and the background and the logo say nothing.
-    ReaderView view = label ? ReaderView{.name = AnamenScene::TextOf(part), .role = ROLE_SYSTEM_STATICTEXT,
-                                         .focusable = false}
-                            : ReaderView{.role = ROLE_SYSTEM_GRAPHIC, .decorative = true, .focusable = false};
-    painted.push_back({.id = ids[i], .place = scene_.PlaceOf(part), .fillsClient = part == Painted::Image1,
-                       .view = std::move(view)});
+    painted[count++] = {.id = ids[i],
+                        .place = scene_.PlaceOf(part),
+                        .fillsClient = part == Painted::Image1,
+                        .role = label ? ROLE_SYSTEM_STATICTEXT : ROLE_SYSTEM_GRAPHIC,
+                        .name = label ? AnamenScene::TextOf(part) : nullptr};
   }
-  readers_.Describe(std::move(painted),
-                    {.btn_giris = btn_giris,
-                     .edit_kuladi = edit_kuladi,
-                     .edit_sifre = edit_sifre,
-                     .chb_hatirla = chb_hatirla,
-                     .rb_chrome = rb_chrome,
-                     .rb_mozilla = rb_mozilla,
-                     .kuladiName = AnamenScene::TextOf(Painted::sLabel1),
-                     .sifreName = AnamenScene::TextOf(Painted::sLabel2)});
+  const DescribedControl controls[] = {
+      // The sign-in button is pressed with the mouse or by Enter on the
+      // browser choice; it never takes the focus.
+      {btn_giris, {.name = AnamenScene::TextOf(Painted::btn_giris), .role = ROLE_SYSTEM_PUSHBUTTON, .focusable = false}},
+      // Each edit box is named by the label beside it.
+      {edit_kuladi, {.name = AnamenScene::TextOf(Painted::sLabel1), .role = ROLE_SYSTEM_TEXT}},
+      {edit_sifre, {.name = AnamenScene::TextOf(Painted::sLabel2), .role = ROLE_SYSTEM_TEXT}},
+      {chb_hatirla, {.name = kHatirlaText, .role = ROLE_SYSTEM_CHECKBUTTON}},
+      {rb_chrome, {.name = kChromeName, .role = ROLE_SYSTEM_RADIOBUTTON}},
+      {rb_mozilla, {.name = kMozillaName, .role = ROLE_SYSTEM_RADIOBUTTON}},
+  };
+  readers_.Describe(std::span(painted.data(), count), controls);
 }

@@ -221,17 +221,16 @@ void Picture::Draw(HDC dc, int x, int y) const {
   if (!dpi_) return;
   POINT origin;
   OffsetViewportOrgEx(dc, x, y, &origin);
-  {
-    ScopedSavedDc saved(dc);
-    IntersectClipRect(dc, 0, 0, Width(), Height());
-    const Pen96 pen(dc, dpi_);
-    switch (kind_) {
-      case PictureKind::Background: Background(pen, dc); break;
-      case PictureKind::GirisFace: GirisFace(pen); break;
-      case PictureKind::ChromeLabel: BrowserLabel(pen, L"Chrome", RGB(52, 168, 83), 90); break;
-      case PictureKind::MozillaLabel: BrowserLabel(pen, L"Mozilla", RGB(230, 96, 0), 92); break;
-      case PictureKind::Logo: Logo(pen, Width(), Height()); break;
-    }
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, Width(), Height());
+  const Pen96 pen(dc, dpi_);
+  switch (kind_) {
+    case PictureKind::Background: Background(pen, dc); break;
+    case PictureKind::GirisFace: GirisFace(pen); break;
+    case PictureKind::ChromeLabel: BrowserLabel(pen, L"Chrome", RGB(52, 168, 83), 90); break;
+    case PictureKind::MozillaLabel: BrowserLabel(pen, L"Mozilla", RGB(230, 96, 0), 92); break;
+    case PictureKind::Logo: Logo(pen, Width(), Height()); break;
   }
+  RestoreDC(dc, saved);
   SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }
