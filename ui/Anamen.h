@@ -69,7 +69,6 @@ class TForm_anamen : public ILoginView {
                    HFONT font);
   HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
   int Scale(int value) const { return MulDiv(value, dpi_, 96); }
-  RECT Scaled(const Place& place) const;
   void DescribeToReaders();
 
   // ---- The painted scene

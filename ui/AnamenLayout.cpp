@@ -4,13 +4,12 @@
 #include "ui/Anamen.h"
 
 #include <commctrl.h>
-
 #include <oleacc.h>
 
 #include <algorithm>
-#include <string>
 #include <array>
 #include <span>
+#include <string>
 
 #include "platform/win32/Win32Errors.h"
 #include "shared/Product.h"
@@ -149,10 +148,6 @@ void TForm_anamen::CreateWindows() {
   if (!hwnd_) throw LastWin32Error("CreateWindowExW", kCannotMake);
 }
 
-RECT TForm_anamen::Scaled(const Place& p) const {
-  return RECT{Scale(p.left), Scale(p.top), Scale(p.left) + Scale(p.width), Scale(p.top) + Scale(p.height)};
-}
-
 HWND TForm_anamen::MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style,
                                const RECT& place, int id, HFONT font) {
   // The window kinds of our own get the form's object at their creation.
@@ -170,20 +165,20 @@ void TForm_anamen::CreateControls() {
   // its name as text for screen readers; its face is the scene's.
   btn_giris = MakeControl(L"TsSpeedButton", AnamenScene::TextOf(Painted::btn_giris), 0,
                           scene_.PlaceOf(Painted::btn_giris), IDC_BTN_GIRIS, nullptr);
-  edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, Scaled(kKuladi),
+  edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, Scaled(kKuladi, dpi_),
                             IDC_EDIT_KULADI, editFont_.Get());
-  edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, Scaled(kSifre),
+  edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, Scaled(kSifre, dpi_),
                            IDC_EDIT_SIFRE, editFont_.Get());
   SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
   // No length limit: 0 lifts the edit control's own limit of 32,767.
   for (HWND edit : {edit_kuladi, edit_sifre}) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-  chb_hatirla = MakeControl(L"Button", kHatirlaText, WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla), IDC_CHB_HATIRLA,
+  chb_hatirla = MakeControl(L"Button", kHatirlaText, WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla, dpi_), IDC_CHB_HATIRLA,
                             checkFont_.Get());
   // The radio buttons show no caption; their text is the name a screen reader
   // says, kept from being drawn by RadioProc.
-  rb_chrome = MakeControl(L"Button", kChromeName, WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, Scaled(kChrome),
+  rb_chrome = MakeControl(L"Button", kChromeName, WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, Scaled(kChrome, dpi_),
                           IDC_RB_CHROME, nullptr);
-  rb_mozilla = MakeControl(L"Button", kMozillaName, BS_RADIOBUTTON, Scaled(kMozilla), IDC_RB_MOZILLA, nullptr);
+  rb_mozilla = MakeControl(L"Button", kMozillaName, BS_RADIOBUTTON, Scaled(kMozilla, dpi_), IDC_RB_MOZILLA, nullptr);
   SetWindowSubclass(rb_chrome, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(rb_mozilla, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   CheckBrowser(rb_chrome);

@@ -25,6 +25,11 @@ class ClippedTo {
 
 }  // namespace
 
+RECT Scaled(const Place& p, int dpi) {
+  const auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
+  return RECT{scale(p.left), scale(p.top), scale(p.left) + scale(p.width), scale(p.top) + scale(p.height)};
+}
+
 void AnamenScene::Prepare(int dpi, HFONT labelFont) {
   dpi_ = dpi;
   labelFont_ = labelFont;
@@ -36,9 +41,7 @@ void AnamenScene::Prepare(int dpi, HFONT labelFont) {
 }
 
 RECT AnamenScene::PlaceOf(Painted part) const {
-  const auto scaled = [&](const Place& p) {
-    return RECT{Scale(p.left), Scale(p.top), Scale(p.left) + Scale(p.width), Scale(p.top) + Scale(p.height)};
-  };
+  const auto scaled = [&](const Place& p) { return Scaled(p, dpi_); };
   switch (part) {
     case Painted::Image1: return RECT{0, 0, client_.cx, client_.cy};
     case Painted::btn_giris: return scaled(kGiris);

@@ -18,6 +18,8 @@
 struct Place {
   int left, top, width, height;
 };
+// The place at `dpi`.
+RECT Scaled(const Place& place, int dpi);
 
 // The painted parts in their stacking order, bottom first.
 enum class Painted { Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2 };
@@ -45,8 +47,6 @@ class AnamenScene {
   HBRUSH Behind(size_t i) const { return behind_[i].Get(); }
 
  private:
-  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
-
   int dpi_ = 96;
   SIZE client_{0, 0};
   HFONT labelFont_ = nullptr;
