@@ -12,8 +12,8 @@ constexpr std::size_t kReplyCut = 255;
 Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
   ctx.proc_kontrol.Close();
   // After a lost connection the next try connects again first (the data set
-  // on the old connection closed before); a failure of that is a failure of
-  // the sign-in like any other here.
+  // on the old connection closed before), within the one limit of the try;
+  // a failure of that is a failure of the sign-in like any other here.
   if (ctx.baglanti_data.IsLost()) ctx.baglanti_data.Reopen();
   ctx.proc_kontrol.SetParam(kUserNameInput, user);
   ctx.proc_kontrol.SetParam(kPasswordInput, password);

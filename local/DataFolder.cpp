@@ -14,4 +14,6 @@ void PrepareDataFolder(LauncherContext& ctx) {
   if (!ctx.files.DirectoryExists(paths.DataDir)) ctx.files.MakeDirectory(paths.DataDir);
   ctx.state.DataDir = paths.DataDir;
   ctx.files.RemoveFile(UpdateBatchFile(ctx.state.DataDir));
+  // A save cut short may have left the record whole beside the file.
+  ctx.files.RemoveFile(StagingFileOf(RememberMeFile(ctx.state.DataDir)));
 }

@@ -2,5 +2,6 @@
 #include "shared/Context.h"
 
 // Sets ProgramDir and DataDir, creates missing folders, deletes the leftover
-// update batch file. Never reports a failure.
+// update batch file and a staging file that a save cut short left beside
+// the remember-me file. Never reports a failure.
 void PrepareDataFolder(LauncherContext& ctx);

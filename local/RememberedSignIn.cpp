@@ -1,5 +1,7 @@
 #include "local/RememberedSignIn.h"
 
+#include <utility>
+
 #include "base/Texts.h"
 #include "base/Wipe.h"
 #include "local/DataPaths.h"
@@ -58,6 +60,15 @@ std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& user
   });
 }
 
+// The staging file of a save cut short may hold the record whole: it goes
+// too. A folder of its name holds none and is not ours to remove.
 std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx) {
-  return FailureOf([&] { ctx.files.RemoveFileOrThrow(RememberMeFile(ctx.state.DataDir)); });
+  const Text file = RememberMeFile(ctx.state.DataDir);
+  std::optional<StepFailure> failure = FailureOf([&] { ctx.files.RemoveFileOrThrow(file); });
+  const Text staging = StagingFileOf(file);
+  if (ctx.files.FileExists(staging)) {
+    std::optional<StepFailure> stagingFailure = FailureOf([&] { ctx.files.RemoveFileOrThrow(staging); });
+    if (!failure) failure = std::move(stagingFailure);
+  }
+  return failure;
 }

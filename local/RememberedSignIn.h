@@ -26,7 +26,8 @@ RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx);
 // created or replaced. A refusal to protect writes nothing.
 std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
 
-// Deletes the remember-me file; a file that is not there counts as deleted.
-// A file that stays (read-only, locked, a read-only folder) is a failure: the
-// user asked to be forgotten and must learn that the password is still kept.
+// Deletes the remember-me file and a staging file left beside it; a file that
+// is not there counts as deleted. A file that stays (read-only, locked, a
+// read-only folder) is a failure, the first one named: the user asked to be
+// forgotten and must learn that the password is still kept.
 std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx);

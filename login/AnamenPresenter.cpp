@@ -20,15 +20,16 @@ using namespace user_texts;
 
 // ---- Creation and activation ------------------------------------------------
 
-// A failure in one step leaves the later steps undone.
+// A remember-me file that cannot be read is shown, and the system drive is
+// found all the same: without it no browser could be started later.
 void AnamenPresenter::FormCreate() {
   PrepareDataFolder(ctx_);
   ctx_.state.DbReady = kNo;
-  if (!LoadRememberedSignIn()) return;
+  LoadRememberedSignIn();
   btn_surucubulClick();
 }
 
-bool AnamenPresenter::LoadRememberedSignIn() {
+void AnamenPresenter::LoadRememberedSignIn() {
   RememberedSignInLoad load = ::LoadRememberedSignIn(ctx_);
   RememberedFields& fields = load.fields;
   struct WipeFields {
@@ -40,10 +41,9 @@ bool AnamenPresenter::LoadRememberedSignIn() {
   } wipe{fields};
   switch (load.kind) {
     case RememberedSignInLoad::Kind::NoFile:
-      return true;
+      return;
     case RememberedSignInLoad::Kind::Failed:
-      ShowFailure(load.failure);
-      return false;
+      return ShowFailure(load.failure);
     case RememberedSignInLoad::Kind::Loaded:
       break;
   }
@@ -51,7 +51,6 @@ bool AnamenPresenter::LoadRememberedSignIn() {
   if (fields.Password) view_.SetPassword(*fields.Password);
   // The box is ticked whenever the file exists, whatever it restored.
   SetRememberTickedMuted(true);
-  return true;
 }
 
 bool AnamenPresenter::WindowActivated() {
@@ -104,11 +103,11 @@ void AnamenPresenter::FormKeyDown(std::uint16_t& key) {
   if (key == kVkEscape) view_.Close();
 }
 
-void AnamenPresenter::FormKeyPress(char& key) {
-  if (key == '\r') {
-    key = 0;
-    view_.PostTab();
-  }
+std::optional<FocusMove> AnamenPresenter::FormKeyPress(char& key, Focusable focus) {
+  if (key != '\r') return std::nullopt;
+  key = 0;
+  // Forwards, whatever modifier is held: the handlers look at the key alone.
+  return FocusMoveFor(kVkTab, false, focus, view_.ChromeChecked());
 }
 
 void AnamenPresenter::rb_chromeKeyDown(std::uint16_t& key) {
@@ -133,7 +132,8 @@ void AnamenPresenter::btn_girisClick() {
   if (failure) return ShowFailure(*failure);
 
   // The remembered sign-in follows the credentials just used, whatever the
-  // answer; when its file fails, the answer is not acted upon.
+  // answer. A save that fails stops the sign-in (the user can untick and
+  // sign in); a forget that fails is shown, and the answer acted upon.
   if (!UpdateRememberedSignIn()) return;
 
   const SignInOutcome outcome = ReadSignInReply(ctx_.state);
@@ -160,19 +160,13 @@ void AnamenPresenter::LaunchBrowser() {
 
 void AnamenPresenter::chb_hatirlaClick() { UpdateRememberedSignIn(); }
 
+// The tick and, when it asks to remember, the two fields are read once.
 bool AnamenPresenter::UpdateRememberedSignIn() {
   if (rememberTag_ == 1) return true;
-
   if (!view_.RememberTicked()) {
-    if (const std::optional<StepFailure> failure = ForgetSignIn(ctx_)) {
-      // The file and its password stay: the box shows what is stored.
-      SetRememberTickedMuted(true);
-      ShowFailure(*failure);
-      return false;
-    }
+    Forget();
     return true;
   }
-
   Text user = view_.UserName();
   TextWiper wipeUser(user);
   if (user.empty()) return RefuseToRemember(kEnterUserName);
@@ -185,28 +179,26 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
   return true;
 }
 
+// The box stays as the user set it, also when the file stays: the failure
+// tells in Windows' words that the earlier sign-in is still on the disk, and
+// a tick put back would store the password at the next sign-in unasked.
+void AnamenPresenter::Forget() {
+  if (const std::optional<StepFailure> failure = ForgetSignIn(ctx_)) ShowFailure(*failure);
+}
+
+// The box comes unticked after the message, and what was stored goes.
 bool AnamenPresenter::RefuseToRemember(const Text& message) {
   messages_.ShowMessage(message);
-  // Unticking runs this handler again, which deletes the file.
-  SetRememberTicked(false);
+  SetRememberTickedMuted(false);
+  Forget();
   return true;
 }
 
-void AnamenPresenter::SetRememberTicked(bool ticked) {
-  if (view_.RememberTicked() == ticked) return;
-  view_.SetRememberTicked(ticked);
-  chb_hatirlaClick();
-}
-
+// The box's Tag mutes its click handler while the program changes the tick.
 void AnamenPresenter::SetRememberTickedMuted(bool ticked) {
-  struct Mute {
-    int& tag;
-    explicit Mute(int& t) : tag(t) { tag = 1; }
-    ~Mute() { tag = 0; }
-    Mute(const Mute&) = delete;
-    Mute& operator=(const Mute&) = delete;
-  } mute(rememberTag_);
-  SetRememberTicked(ticked);
+  rememberTag_ = 1;
+  view_.SetRememberTicked(ticked);
+  rememberTag_ = 0;
 }
 
 // ---- The displays ------------------------------------------------------------------

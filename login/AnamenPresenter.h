@@ -6,7 +6,9 @@
 // the end. The Win32 window forwards its events here, each under the general
 // error display.
 #include <cstdint>
+#include <optional>
 
+#include "login/FocusRules.h"
 #include "login/LoginView.h"
 #include "shared/Context.h"
 #include "shared/Outcome.h"
@@ -25,7 +27,9 @@ class AnamenPresenter {
   bool WindowActivated();
   void FormActivate();
   void FormKeyDown(std::uint16_t& key);
-  void FormKeyPress(char& key);
+  // Enter: the character is swallowed and the focus moves on from focus, as
+  // a Tab would move it; the window carries the move out.
+  std::optional<FocusMove> FormKeyPress(char& key, Focusable focus);
   void rb_chromeKeyDown(std::uint16_t& key);
 
   // Click handlers of the buttons and the check box. chb_hatirlaClick runs
@@ -39,17 +43,16 @@ class AnamenPresenter {
   void LaunchBrowser();
 
   int Tag() const { return tag_; }
-  int RememberTag() const { return rememberTag_; }
 
  private:
-  bool LoadRememberedSignIn();
-  // The work of chb_hatirlaClick; false when the remember-me file could not
-  // be written or deleted (shown in the general error display).
+  void LoadRememberedSignIn();
+  // The work of chb_hatirlaClick, one decision from the tick and the two
+  // fields: remember, forget, or say what is missing, untick and forget.
+  // False only when the save failed (shown in the general error display).
   bool UpdateRememberedSignIn();
-  // Says what is missing, then unticks the box (its handler forgets the file).
+  // Deletes what is stored; a failure is shown, the box left as it is.
+  void Forget();
   bool RefuseToRemember(const Text& message);
-  // A change of the box's tick runs its click handler, as the user's does.
-  void SetRememberTicked(bool ticked);
   // Ticks or unticks the box with its handler muted by the box's Tag.
   void SetRememberTickedMuted(bool ticked);
   void EndWithWarning(const Text& message);
@@ -58,6 +61,11 @@ class AnamenPresenter {
   LauncherContext& ctx_;
   ILoginView& view_;
   IMessages& messages_;
+  // Two first-activation marks for two rules. activationRaised_ is the
+  // framework's: Win32 activates the window again after every message window
+  // and every switch back, the activation event comes only once, and the
+  // window must know at WM_ACTIVATE, before the posted FormActivate has set
+  // Tag. tag_ is the handler's own, written for repeated activations.
   int tag_ = 0;          // the window's Tag: the first-activation mark
   int rememberTag_ = 0;  // the Tag of chb_hatirla: 1 mutes its click handler
   bool activationRaised_ = false;

@@ -27,8 +27,6 @@ struct FocusMove {
 
 // Tab: along edit_kuladi, edit_sifre, chb_hatirla, the checked browser choice
 // and round again (backwards with Shift); from outside the order to its first
-// (or last) stop. The Tab that Enter posts always goes forwards: the handlers
-// look at the key alone. The arrow keys on a browser choice move to the other
-// one and check it. Every other key: nothing.
-std::optional<FocusMove> FocusMoveFor(std::uint16_t key, bool shiftHeld, bool postedByEnter, Focusable focus,
-                                      bool chromeChecked);
+// (or last) stop. The arrow keys on a browser choice move to the other one
+// and check it. Every other key: nothing.
+std::optional<FocusMove> FocusMoveFor(std::uint16_t key, bool shiftHeld, Focusable focus, bool chromeChecked);

@@ -2,7 +2,7 @@
 // What the login window offers to its presenter: the controls' contents and
 // the few things the presenter has the window do. The window calls nothing
 // back from here: a change of the box's tick made through SetRememberTicked
-// runs no handler (the presenter runs chb_hatirlaClick itself).
+// runs no handler (the presenter's own changes are muted by the box's Tag).
 #include <cstdint>
 
 #include "base/Secret.h"
@@ -21,8 +21,6 @@ class ILoginView {
   virtual bool MozillaChecked() const = 0;  // rb_mozilla
   // Moves the focus to the checked browser choice.
   virtual void FocusCheckedBrowser() = 0;
-  // Posts a Tab key-down to the window: handled when the loop takes it.
-  virtual void PostTab() = 0;
   // Closes the window; the program ends.
   virtual void Close() = 0;
   // Shows the wait cursor while a blocking call runs.

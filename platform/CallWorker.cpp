@@ -1,138 +1,15 @@
+// The call worker of the native build, on std::thread (the Windows build's
+// is platform/win32/Win32CallWorker.cpp).
 #include "platform/CallWorker.h"
 
-#include <utility>
-
-#include "platform/Errors.h"
-
-namespace {
-
-constexpr const char* kNoThread = "No thread could be made for the call";
-
-}  // namespace
-
-#ifdef _WIN32
-#include <windows.h>
-
-// The thread model of the Windows build has no std::thread: events, a
-// critical section and a thread of the system's.
-struct CallWorker::Thread {
-  Thread()
-      : handed(CreateEventW(nullptr, FALSE, FALSE, nullptr)), ended(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    InitializeCriticalSection(&lock);
-  }
-  ~Thread() {
-    DeleteCriticalSection(&lock);
-    if (handed) CloseHandle(handed);
-    if (ended) CloseHandle(ended);
-  }
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
-
-  CRITICAL_SECTION lock;
-  HANDLE handed;  // a call (or the stop) is there
-  HANDLE ended;   // the call handed last has ended
-  std::function<void()> call;
-  bool givenUp = false;  // ends after its call
-  bool stop = false;     // ends now, without a call
-  std::shared_ptr<Thread> self;  // the thread's share, dropped when it ends
-
-  // Under `lock`: the call ended, with what it held let go already.
-  bool HasEnded() const { return WaitForSingleObject(ended, 0) == WAIT_OBJECT_0; }
-};
-
-namespace {
-
-using Thread = CallWorker::Thread;
-
-DWORD WINAPI Serve(void* context) {
-  auto* thread = static_cast<Thread*>(context);
-  for (;;) {
-    WaitForSingleObject(thread->handed, INFINITE);
-    EnterCriticalSection(&thread->lock);
-    std::function<void()> call = std::move(thread->call);
-    thread->call = nullptr;
-    const bool stop = thread->stop;
-    LeaveCriticalSection(&thread->lock);
-    if (!call) {
-      if (stop) break;
-      continue;
-    }
-    call();
-    call = nullptr;  // before the end is told, as in the other build
-    EnterCriticalSection(&thread->lock);
-    const bool givenUp = thread->givenUp;
-    SetEvent(thread->ended);
-    LeaveCriticalSection(&thread->lock);
-    if (givenUp) break;
-  }
-  std::shared_ptr<Thread> last = std::move(thread->self);
-  return 0;
-}
-
-std::shared_ptr<Thread> NewThread() {
-  auto thread = std::make_shared<Thread>();
-  if (!thread->handed || !thread->ended) {
-    throw PlatformError(std::string(kNoThread) + ": no event could be made", "CreateEventW", GetLastError());
-  }
-  thread->self = thread;
-  HANDLE handle = CreateThread(nullptr, 0, &Serve, thread.get(), 0, nullptr);
-  if (!handle) {
-    const DWORD code = GetLastError();
-    thread->self.reset();
-    throw PlatformError(kNoThread, "CreateThread", code);
-  }
-  CloseHandle(handle);
-  return thread;
-}
-
-void Hand(Thread& thread, std::function<void()> call) {
-  EnterCriticalSection(&thread.lock);
-  ResetEvent(thread.ended);
-  thread.call = std::move(call);
-  LeaveCriticalSection(&thread.lock);
-  SetEvent(thread.handed);
-}
-
-// Under the thread's lock.
-void MarkGivenUp(Thread& thread) { thread.givenUp = true; }
-
-void Stop(std::shared_ptr<Thread> thread) {
-  EnterCriticalSection(&thread->lock);
-  thread->stop = true;
-  LeaveCriticalSection(&thread->lock);
-  SetEvent(thread->handed);
-}
-
-void Lock(Thread& thread) { EnterCriticalSection(&thread.lock); }
-void Unlock(Thread& thread) { LeaveCriticalSection(&thread.lock); }
-
-// The waiting worker, kept alive by its own share; the process's end takes
-// it with it, and nothing at exit waits for it.
-void* volatile waiting = nullptr;
-
-std::shared_ptr<Thread> TakeSpare() {
-  auto* thread = static_cast<Thread*>(InterlockedExchangePointer(const_cast<void**>(&waiting), nullptr));
-  return thread ? thread->self : nullptr;
-}
-
-// False when another worker waits already.
-bool KeepSpare(const std::shared_ptr<Thread>& thread) {
-  return InterlockedCompareExchangePointer(const_cast<void**>(&waiting), thread.get(), nullptr) == nullptr;
-}
-
-}  // namespace
-
-bool CallWorker::Wait(long milliseconds) {
-  return WaitForSingleObject(thread_->ended, milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds)) ==
-         WAIT_OBJECT_0;
-}
-
-#else
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include "platform/Errors.h"
 
 struct CallWorker::Thread {
   std::mutex mutex;
@@ -142,11 +19,11 @@ struct CallWorker::Thread {
   bool givenUp = false;  // ends after its call, detached
   bool stop = false;     // ends now, without a call
   std::thread thread;
-
-  bool HasEnded() const { return ended; }
 };
 
 namespace {
+
+constexpr const char* kNoThread = "No thread could be made for the call";
 
 using Thread = CallWorker::Thread;
 
@@ -208,8 +85,6 @@ void Stop(std::shared_ptr<Thread> thread) {
   }
 }
 
-void Lock(Thread& thread) { thread.mutex.lock(); }
-void Unlock(Thread& thread) { thread.mutex.unlock(); }
 
 // The waiting worker; at exit it is stopped and joined (it waits for
 // nothing but its next call).
@@ -253,18 +128,18 @@ bool CallWorker::Wait(long milliseconds) {
                                    [this] { return thread_->ended; });
 }
 
-#endif
-
 CallWorker::CallWorker(std::function<void()> call) : thread_(TakeSpare()) {
   if (!thread_) thread_ = NewThread();
   Hand(*thread_, std::move(call));
 }
 
 CallWorker::~CallWorker() {
-  Lock(*thread_);
-  const bool ended = thread_->HasEnded();
-  if (!ended) MarkGivenUp(*thread_);
-  Unlock(*thread_);
+  bool ended = false;
+  {
+    std::lock_guard<std::mutex> hold(thread_->mutex);
+    ended = thread_->ended;
+    if (!ended) MarkGivenUp(*thread_);
+  }
   // A worker given up is kept by its own share until its call ends; of two
   // calls at once only one worker is kept.
   if (ended && !KeepSpare(thread_)) Stop(std::move(thread_));

@@ -11,7 +11,8 @@
 // its stack cost more than the call under Wine. A call given up takes its
 // worker with it (the worker still owns what the call holds, and ends when
 // the call does); the next call gets a new one. A waiting worker never holds
-// the process's exit.
+// the process's exit. Built on std::thread natively (platform/CallWorker.cpp)
+// and on the system's threads for Windows (platform/win32/Win32CallWorker.cpp).
 #include <functional>
 #include <memory>
 

@@ -15,7 +15,8 @@ class IDatabaseConnection {
   // True once a call found the connection gone (the server restarted, the
   // network dropped it); a successful Reopen clears it.
   virtual bool IsLost() const = 0;
-  // Connects again with the text of the last successful Open.
+  // Connects again with the text of the last successful Open, before the
+  // next call on the connection and within that call's limit.
   virtual void Reopen() = 0;
 };
 

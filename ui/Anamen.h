@@ -55,7 +55,6 @@ class TForm_anamen : public ILoginView {
   bool ChromeChecked() const override;
   bool MozillaChecked() const override;
   void FocusCheckedBrowser() override;
-  void PostTab() override;
   void Close() override;
   void SetBusy(bool busy) override;
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
@@ -83,6 +82,8 @@ class TForm_anamen : public ILoginView {
   bool IsOurs(HWND hwnd) const { return hwnd == hwnd_ || (hwnd && IsChild(hwnd_, hwnd)); }
   Focusable FocusableOf(HWND control) const;
   HWND ControlOf(Focusable focusable) const;
+  // Moves the focus as the keyboard rules decided.
+  void CarryOut(const FocusMove& move);
   void CheckBrowser(HWND radio);
   HWND FocusTarget() const;
 

@@ -1,5 +1,6 @@
 // The login window's keyboard and focus: key preview in front of the
 // controls, and the focus moves that the portable rules decide.
+#include <optional>
 #include <string>
 
 #include "ui/Anamen.h"
@@ -19,8 +20,7 @@ bool TForm_anamen::PreviewKey(MSG& msg) {
 }
 
 // FormKeyDown, then the browser choice's own handler, then what the key does
-// to the focus. A Tab posted by Enter carries no key data (lParam 0): it goes
-// to the next tab stop whatever modifier is held.
+// to the focus.
 bool TForm_anamen::PreviewKeyDown(MSG& msg) {
   const bool onBrowser = msg.hwnd == rb_chrome || msg.hwnd == rb_mozilla;
   auto key = static_cast<std::uint16_t>(msg.wParam);
@@ -28,13 +28,9 @@ bool TForm_anamen::PreviewKeyDown(MSG& msg) {
   if (key != 0 && onBrowser && !application_.Terminated()) Guarded([&] { presenter_->rb_chromeKeyDown(key); });
   if (key == 0 || application_.Terminated()) return true;
   if (msg.message == WM_KEYDOWN) {
-    const bool posted = key == VK_TAB && msg.hwnd == hwnd_ && msg.lParam == 0;
-    const auto move = FocusMoveFor(key, GetKeyState(VK_SHIFT) < 0, posted, FocusableOf(GetFocus()), ChromeChecked());
+    const auto move = FocusMoveFor(key, GetKeyState(VK_SHIFT) < 0, FocusableOf(GetFocus()), ChromeChecked());
     if (move) {
-      HWND target = ControlOf(move->to);
-      if (move->checkBrowser) CheckBrowser(target);
-      SetFocus(target);
-      if (target == edit_kuladi || target == edit_sifre) SendMessageW(target, EM_SETSEL, 0, -1);
+      CarryOut(*move);
       return true;
     }
   }
@@ -43,17 +39,26 @@ bool TForm_anamen::PreviewKeyDown(MSG& msg) {
 }
 
 // FormKeyPress sees the character in the code page; one it sets to 0 never
-// reaches the control.
+// reaches the control. Enter's move to the next control is made at once.
 bool TForm_anamen::PreviewCharacter(MSG& msg) {
   const std::u16string unit(1, static_cast<char16_t>(msg.wParam));
   const Text byte = Utf16ToCp1254(unit);
   // A character outside the code page goes to the control untouched.
   if (byte.size() != 1 || Cp1254ToUtf16(byte) != unit) return false;
   char key = byte[0];
-  Guarded([&] { presenter_->FormKeyPress(key); });
+  std::optional<FocusMove> move;
+  Guarded([&] { move = presenter_->FormKeyPress(key, FocusableOf(GetFocus())); });
+  if (move && !application_.Terminated()) CarryOut(*move);
   if (key == 0) return true;
   if (key != byte[0]) msg.wParam = Cp1254ToUtf16(Text(1, key))[0];
   return false;
+}
+
+void TForm_anamen::CarryOut(const FocusMove& move) {
+  HWND target = ControlOf(move.to);
+  if (move.checkBrowser) CheckBrowser(target);
+  SetFocus(target);
+  if (target == edit_kuladi || target == edit_sifre) SendMessageW(target, EM_SETSEL, 0, -1);
 }
 
 Focusable TForm_anamen::FocusableOf(HWND control) const {
@@ -95,4 +100,3 @@ void TForm_anamen::FocusCheckedBrowser() {
   lastFocus_ = target;
 }
 
-void TForm_anamen::PostTab() { PostMessageW(hwnd_, WM_KEYDOWN, VK_TAB, 0); }

@@ -25,11 +25,48 @@ std::u16string FromSqlWide(const SQLWCHAR* text, std::size_t length) {
   return std::u16string(text, text + length);
 }
 
-void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
+namespace {
+
+// A phrase as compared: without the blanks and the ";" or "." that end it.
+Text PhraseKey(Text phrase) {
+  while (!phrase.empty() && (phrase.back() == ';' || phrase.back() == '.' || static_cast<unsigned char>(phrase.back()) <= 32))
+    phrase.pop_back();
+  return phrase;
+}
+
+}  // namespace
+
+Text JoinDiagnostics(const std::vector<DiagnosticRecord>& records) {
+  // A driver may report one failure twice: psqlODBC a lost connection once
+  // for the statement and once for the connection, and inside one record
+  // the same words twice, joined by ";" and a line end. Each is shown once.
   Text message;
-  std::string firstState;
+  std::vector<std::pair<std::string, Text>> seen;
+  for (const DiagnosticRecord& record : records) {
+    Text line;
+    std::size_t from = 0;
+    while (from <= record.message.size()) {
+      std::size_t end = record.message.find('\n', from);
+      if (end == Text::npos) end = record.message.size();
+      Text phrase = Trim(record.message.substr(from, end - from));
+      from = end + 1;
+      const Text key = PhraseKey(phrase);
+      if (key.empty()) continue;
+      if (std::find(seen.begin(), seen.end(), std::make_pair(record.state, key)) != seen.end()) continue;
+      seen.emplace_back(record.state, key);
+      while (!phrase.empty() && phrase.back() == ';') phrase.pop_back();
+      line += (line.empty() ? "[" + record.state + "] " : Text("\r\n")) + phrase;
+    }
+    if (line.empty()) continue;
+    if (!message.empty()) message += "\r\n";
+    message += line;
+  }
+  return message;
+}
+
+void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {
+  std::vector<DiagnosticRecord> records;
   long firstNative = 0;
-  std::vector<Text> lines;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
@@ -39,21 +76,12 @@ void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const char* what) 
                                          static_cast<SQLSMALLINT>(sizeof(text) / sizeof(text[0])), &length);
     if (ret != SQL_SUCCESS && ret != SQL_SUCCESS_WITH_INFO) break;
     const std::size_t shown = length < 1023 ? static_cast<std::size_t>(length) : 1023;
-    const Text stateText = Utf16ToCp1254(FromSqlWide(state, 5));
-    if (record == 1) {
-      firstState = stateText;
-      firstNative = native;
-    }
-    // A driver may report one failure twice (psqlODBC a lost connection, once
-    // for the statement and once for the connection): each is shown once.
-    const Text line = "[" + stateText + "] " + Trim(Utf16ToCp1254(FromSqlWide(text, shown)));
-    if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
-    lines.push_back(line);
-    if (!message.empty()) message += "\r\n";
-    message += line;
+    if (record == 1) firstNative = native;
+    records.push_back({Utf16ToCp1254(FromSqlWide(state, 5)), Utf16ToCp1254(FromSqlWide(text, shown))});
   }
+  Text message = JoinDiagnostics(records);
   if (message.empty()) message = std::string(what) + ": the ODBC driver reported a failure without a message";
-  throw DatabaseError(message, firstState, firstNative);
+  throw DatabaseError(message, records.empty() ? std::string() : records.front().state, firstNative);
 }
 
 void CheckOdbc(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const char* what) {

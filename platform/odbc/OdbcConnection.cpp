@@ -51,22 +51,24 @@ void OdbcConnection::Abandon() {
 
 void OdbcConnection::Open(const std::u16string& connectionText) {
   if (handles_->connected) throw DatabaseError("The database connection is already open");
-  Connect(connectionText);
+  ConnectHandles(*handles_, connectionText, 0);
   kept_.Keep(connectionText);
 }
 
 void OdbcConnection::Reopen() {
   if (kept_.Empty()) throw DatabaseError("The database connection was never opened");
-  // New handles: a data set still open on the old ones keeps them until it
-  // is closed, its statement freed before them.
-  handles_ = std::make_shared<Handles>();
-  const SecretText16 text = kept_.Reveal();
-  Connect(text.Get());
+  reconnect_ = true;
   lost_ = false;
 }
 
-void OdbcConnection::Connect(std::u16string_view connectionText) {
-  Handles& h = *handles_;
+// New handles: a data set still open on the old ones keeps them until it is
+// closed, its statement freed before them.
+void OdbcConnection::Adopt(std::shared_ptr<Handles> connected) {
+  handles_ = std::move(connected);
+  reconnect_ = false;
+}
+
+void ConnectHandles(OdbcConnection::Handles& h, std::u16string_view connectionText, long mostLoginSeconds) {
   OdbcConnectPlan plan;
   SqlWideSecret wide;
   try {
@@ -79,7 +81,8 @@ void OdbcConnection::Connect(std::u16string_view connectionText) {
     wide = ToSqlWideSecret(plan.text.Get());
     CheckOdbc(SQLAllocHandle(SQL_HANDLE_DBC, h.env.Get(), h.dbc.Out()), SQL_HANDLE_ENV, h.env.Get(),
               "allocating the ODBC connection");
-    const long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
+    long timeout = plan.loginTimeoutSeconds.value_or(kDefaultLoginTimeoutSeconds);
+    if (mostLoginSeconds > 0 && (timeout <= 0 || timeout > mostLoginSeconds)) timeout = mostLoginSeconds;
     SQLSetConnectAttrW(h.dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
     SQLSMALLINT outLength = 0;
     CheckOdbc(SQLDriverConnectW(h.dbc.Get(), nullptr, Writable(wide), static_cast<SQLSMALLINT>(wide.Size()), nullptr, 0,

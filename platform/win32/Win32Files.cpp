@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "base/Wipe.h"
@@ -17,6 +18,47 @@ DWORD Attributes(const Text& path) { return GetFileAttributesW(ToWide(path).c_st
 
 PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
   return Win32Error(api, code, Text(what) + " \"" + path + "\"");
+}
+
+// The path of the file a name leads to, links and junctions followed, as
+// the system reports it; empty when the name cannot be opened.
+std::wstring FinalPath(const std::wstring& path) {
+  FileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return {};
+  std::wstring out(MAX_PATH, L'\0');
+  for (int tries = 0; tries < 2; ++tries) {
+    const DWORD n = GetFinalPathNameByHandleW(file.Get(), out.data(), static_cast<DWORD>(out.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < out.size()) {
+      out.resize(n);
+      return out;
+    }
+    out.assign(n, L'\0');
+  }
+  return {};
+}
+
+// A name planted as a link to another file. Wine deletes and renames what a
+// symbolic link leads to, not the link, so such a name is never removed:
+// that would remove the other file.
+bool LeadsElsewhere(const Text& path) {
+  const std::wstring wide = ToWide(path);
+  const std::size_t slash = wide.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return false;
+  const std::wstring file = FinalPath(wide);
+  if (file.empty()) return false;
+  std::wstring own = FinalPath(wide.substr(0, slash));
+  if (own.empty()) return false;
+  if (own.back() != L'\\') own += L'\\';
+  own += wide.substr(slash + 1);
+  return CompareStringOrdinal(file.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+PlatformError LinkError(const Text& path) {
+  return PlatformError("Cannot delete file \"" + path + "\". It is a link to another file, which is left alone.",
+                       "GetFinalPathNameByHandleW", 0);
 }
 
 DATA_BLOB InputBlob(const Text& bytes) {
@@ -42,9 +84,12 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(ToWide(path).c_str(), nullptr) != FALSE;
 }
 
-bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(ToWide(path).c_str()) != FALSE; }
+bool Win32FileSystem::RemoveFile(const Text& path) {
+  return !LeadsElsewhere(path) && DeleteFileW(ToWide(path).c_str()) != FALSE;
+}
 
 void Win32FileSystem::RemoveFileOrThrow(const Text& path) {
+  if (LeadsElsewhere(path)) throw LinkError(path);
   if (DeleteFileW(ToWide(path).c_str())) {
     // Wine unlinks the file only as its handle closes and drops a failure of
     // that (a folder on a read-only mount): the file is looked for again.
@@ -87,32 +132,43 @@ Text Win32FileSystem::ReadFile(const Text& path) {
 
 // A failed write leaves the earlier file whole: the content goes to a new
 // file beside it, flushed to the disk, which then takes the old one's place
-// in one step; on any failure the new file is removed.
+// in one step; on any failure the new file is removed. The folder may lie
+// where every user of the PC can write (a drive's root): a name left in the
+// staging file's place, a hard link to another file too, is removed (a link
+// that leads elsewhere is refused), and the file is created only where no
+// name is, so the record never goes into another file. The rename replaces
+// the name, never what a link at path leads to.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
-  const Text staging = path + ".new";
+  const Text staging = StagingFileOf(path);
   const std::wstring stagingWide = ToWide(staging);
-  FileHandle file(CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-  if (!file) throw FileError("Cannot create file", path, "CreateFileW", GetLastError());
-  auto fail = [&](const char* what, const char* api) {
+  if (LeadsElsewhere(staging)) throw LinkError(staging);
+  if (!DeleteFileW(stagingWide.c_str())) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+      throw FileError("Cannot delete file", staging, "DeleteFileW", code);
+  }
+  FileHandle file(
+      CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) throw FileError("Cannot create file", staging, "CreateFileW", GetLastError());
+  auto fail = [&](const char* what, const Text& name, const char* api) {
     const DWORD code = GetLastError();
     file.Reset();
     DeleteFileW(stagingWide.c_str());
-    return FileError(what, path, api, code);
+    return FileError(what, name, api, code);
   };
   std::size_t done = 0;
   while (done < content.size()) {
     DWORD wrote = 0;
     const DWORD want = static_cast<DWORD>(content.size() - done);
     if (!::WriteFile(file.Get(), content.data() + done, want, &wrote, nullptr) || wrote == 0)
-      throw fail("Cannot write file", "WriteFile");
+      throw fail("Cannot write file", staging, "WriteFile");
     done += wrote;
   }
-  if (!FlushFileBuffers(file.Get())) throw fail("Cannot write file", "FlushFileBuffers");
+  if (!FlushFileBuffers(file.Get())) throw fail("Cannot write file", staging, "FlushFileBuffers");
   // A close that cannot write what is left fails the save too.
-  if (!CloseHandle(file.Release())) throw fail("Cannot write file", "CloseHandle");
+  if (!CloseHandle(file.Release())) throw fail("Cannot write file", staging, "CloseHandle");
   if (!MoveFileExW(stagingWide.c_str(), ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw fail("Cannot replace file", "MoveFileExW");
+    throw fail("Cannot replace file", path, "MoveFileExW");
 }
 
 namespace {

@@ -50,7 +50,6 @@ class FakeLoginView : public ILoginView {
   bool ChromeChecked() const override { return chrome; }
   bool MozillaChecked() const override { return mozilla; }
   void FocusCheckedBrowser() override { journal_.push_back("focus browser"); }
-  void PostTab() override { journal_.push_back("post tab"); }
   void Close() override { journal_.push_back("close window"); }
   void SetBusy(bool value) override {
     busy = value;

@@ -32,3 +32,40 @@ def load_sql(pg, path):
     with open(lock, "a") as held:
         fcntl.flock(held, fcntl.LOCK_EX)
         return psql(pg, "-f", str(path))
+
+
+def children_of(pid):
+    """The process ids whose parent is `pid`."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            if int(stat.rsplit(")", 1)[1].split()[1]) == pid:
+                found.append(int(entry.name))
+    return found
+
+
+def wine_process(prefix, exe_name):
+    """The host process of a Windows program running in that Wine prefix, or None."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            cmdline = (entry / "cmdline").read_bytes()
+            environ = (entry / "environ").read_bytes()
+        except OSError:
+            continue
+        if exe_name.encode() in cmdline and f"WINEPREFIX={prefix}".encode() in environ.split(b"\0"):
+            if b"wineserver" not in cmdline and not cmdline.startswith(b"wine\0"):
+                return int(entry.name)
+    return None
+
+
+def process_figures(pid):
+    """Threads and resident memory (MB) of a host process."""
+    status = Path(f"/proc/{pid}/status").read_text()
+    fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+    return int(fields["Threads"]), int(fields["VmRSS"].split()[0]) / 1024

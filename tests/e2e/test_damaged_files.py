@@ -110,7 +110,7 @@ def test_a_file_in_the_data_folders_place_fails_only_when_saving(session, servic
     run.click(run.control(CHB_HATIRLA))
     box = run.wait_for_box()
     assert box["caption"] == "Tovira B2b" and box["icon"] == "error"
-    assert box["box_text"].startswith(f'Cannot create file "{FILE_AS_OPENED}". '), box["box_text"]
+    assert box["box_text"].startswith(f'Cannot create file "{FILE_AS_OPENED}.new". '), box["box_text"]
     run.press_ok(box)
     wait_until(lambda: run.control(CHB_HATIRLA)["checked"] == 1, 10, what="the box to stay ticked")
     assert session.host_path(r"C:\ToviraB2B\Brevanis").read_bytes() == b"in the way"

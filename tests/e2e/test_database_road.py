@@ -1,19 +1,25 @@
 """The database road under Wine: the OLE DB connection text through an ODBC
 driver entry of the test's own registered under the SQL Server drivers'
 names, and a back office whose database breaks in each way it can."""
+import contextlib
 import os
+import re
 import shutil
+import signal
 import socket
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 import pytest
 
-from database_support import psql
+from config_service import read_settings
+from database_support import children_of, process_figures, psql, wine_process
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
 from signin_support import PORTAL, WEB_BASE, browsers, choose, expected_argv, sign_in  # noqa: F401
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
+from launcher import EXE_NAME
 from wine_session import ROOT, wait_until
 
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
@@ -266,6 +272,24 @@ class PrivatePostgres:
     def stop(self):
         self.pg_ctl("stop")
 
+    @contextlib.contextmanager
+    def frozen(self):
+        """The whole server stopped (SIGSTOP), its listener first, then every
+        backend: a host that froze. Going on again when the block ends."""
+        postmaster = int((Path(self.dir) / "data" / "postmaster.pid").read_text().split()[0])
+        stopped = [postmaster]
+        os.kill(postmaster, signal.SIGSTOP)
+        try:
+            for pid in children_of(postmaster):
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGSTOP)
+                    stopped.append(pid)
+            yield
+        finally:
+            for pid in stopped:
+                with contextlib.suppress(ProcessLookupError):
+                    os.kill(pid, signal.SIGCONT)
+
     def remove(self):
         subprocess.run(["bash", "-c", f'source "{ROOT / "tests/support/postgres.sh"}"; '
                         f'TOVIRA_PG_DIR="{self.dir}" stop_test_postgres'],
@@ -296,11 +320,12 @@ def test_after_a_restart_the_next_try_connects_again_and_signs_in(service, priva
     run = ready_on(pg, service, launcher, browsers)
     pg.restart()
     # The try that meets the lost connection fails with the driver's words,
-    # each said once.
+    # each phrase said once, also inside one diagnostic record.
     sign_in(run)
     text = general_error(run)
-    lines = [line.rstrip(".") for line in text.replace("\r", "").split("\n") if line]
-    assert len(lines) == len(set(lines)), text
+    phrases = [re.sub(r"^\[\w{5}\] ", "", line).rstrip(".; ") for line in text.replace("\r", "").split("\n")
+               if line.strip()]
+    assert len(phrases) == len(set(phrases)), text
     # The next one connects again with the same text and signs in.
     sign_in(run)
     signs_in(run, browsers)
@@ -321,3 +346,133 @@ def test_a_failed_reconnect_shows_masked_words_and_a_later_try_signs_in(service,
     pg.restart()
     sign_in(run)
     signs_in(run, browsers)
+
+
+# ---------------------------------------------------------------- a frozen host
+
+SIGN_IN_LIMIT = int(read_settings()["SignInTimeout"])
+# The limit, the moment before the launcher gives a call up, and room for a
+# busy machine.
+WITHIN = SIGN_IN_LIMIT + 5
+
+
+def box_while_watching(run, timeout):
+    """Waits for the general error display, asking the window meanwhile
+    whether it answers; gives the box, the seconds until it came and the
+    longest stretch the window did not answer."""
+    started = time.monotonic()
+    unanswered_since, longest = None, 0.0
+    while time.monotonic() - started < timeout:
+        windows = run.inspect()
+        now = time.monotonic()
+        if not all(w["responding"] for w in windows):
+            unanswered_since = unanswered_since or now
+            longest = max(longest, now - unanswered_since)
+        else:
+            unanswered_since = None
+        box = next((w for w in windows if w["class"] == "#32770" and w["caption"] == "Tovira B2b"), None)
+        if box:
+            return box, now - started, longest
+    raise AssertionError(f"no box within {timeout} s; the window did not answer for {longest:.1f} s")
+
+
+def test_a_frozen_host_never_holds_the_window_past_the_limit(service, private_postgres, launcher, browsers):
+    pg = private_postgres
+    run = ready_on(pg, service, launcher, browsers)
+    with pg.frozen():
+        # The call, then the reconnect of the next try: each ends in the
+        # general error display within the one limit, and the window answers
+        # again right after.
+        for what in ("the call", "the reconnect"):
+            sign_in(run)
+            box, took, unanswered = box_while_watching(run, timeout=120)
+            print(f"frozen host, {what}: the box after {took:.1f} s, the window unanswering for "
+                  f"{unanswered:.1f} s (limit {SIGN_IN_LIMIT} s)")
+            assert took <= WITHIN, f"{what}: {took:.1f} s for a limit of {SIGN_IN_LIMIT} s"
+            assert unanswered <= WITHIN, f"{what}: the window did not answer for {unanswered:.1f} s"
+            assert box["icon"] == "error", box
+            run.press_ok(box)
+            assert run.is_running() and run.main_window() is not None
+    # The host answers again: the next try signs in.
+    sign_in(run)
+    signs_in(run, browsers)
+
+
+# The sign-in function of a host whose backends hang in the middle of a call:
+# while `hang` says so, the backend stops itself (SIGSTOP from a program it
+# runs, as a superuser may), where no cancel reaches it.
+HANGING = SIGNIN_OK.replace("BEGIN\n", """BEGIN
+  IF (SELECT hanging FROM hang) THEN COPY (SELECT 1) TO PROGRAM 'kill -STOP $PPID'; END IF;
+""", 1)
+
+
+def backends_of(pg, app_name):
+    out = psql(pg.info, "-c", f"select pid from pg_stat_activity where application_name = '{app_name}'", db=pg.db)
+    return [int(p) for p in out.split()]
+
+
+def test_given_up_calls_do_not_pile_up_and_go_when_the_server_answers(service, private_postgres, launcher,
+                                                                      browsers, session):
+    pg = private_postgres
+    psql(pg.info, "-c", "CREATE TABLE hang (hanging boolean); INSERT INTO hang VALUES (true);" + DROP + HANGING,
+         db=pg.db)
+    app_name = "tovira_pile_" + str(os.getpid())
+    service.healthy(odbc_text(pg.info) + f"Pqopt={{application_name={app_name}}};", WEB_BASE)
+    browsers.place("chrome", 1)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
+    pid = wait_until(lambda: wine_process(session.prefix, EXE_NAME), 20, what="the launcher's host process")
+    threads_before, _ = process_figures(pid)
+    tries = int(os.environ.get("TOVIRA_PILE_TRIES", "6"))
+    texts = []
+    try:
+        for _ in range(tries):
+            started = time.monotonic()
+            sign_in(run)
+            box = run.wait_for_box("Tovira B2b", timeout=60)
+            took = time.monotonic() - started
+            assert took <= WITHIN, f"{took:.1f} s for a limit of {SIGN_IN_LIMIT} s"
+            texts.append(box["box_text"])
+            run.press_ok(box)
+        threads, memory = process_figures(pid)
+        connections = len(backends_of(pg, app_name))
+        print(f"after {tries} tries against stopped backends: {threads} threads (at ready {threads_before}), "
+              f"{memory:.1f} MB, {connections} server connections; the last box: {texts[-1]!r}")
+        assert connections <= 3, f"{connections} server connections after {tries} tries"
+        assert threads <= threads_before + 6, f"{threads} threads after {tries} tries, {threads_before} at ready"
+        # Past the few calls still stuck, a try says so at once.
+        assert "earlier calls" in texts[-1], texts[-1]
+    finally:
+        psql(pg.info, "-c", "UPDATE hang SET hanging = false", db=pg.db)
+        for backend in backends_of(pg, app_name):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(backend, signal.SIGCONT)
+    # The backends go on: what the given-up calls held is let go.
+    wait_until(lambda: not backends_of(pg, app_name), 30, what="the given-up calls' server connections to go")
+    wait_until(lambda: process_figures(pid)[0] <= threads_before + 1, 30, what="the given-up calls' threads to go")
+    sign_in(run)
+    signs_in(run, browsers)
+
+
+def test_closing_the_window_while_a_given_up_call_waits_ends_the_program(service, private_postgres, launcher,
+                                                                           browsers):
+    pg = private_postgres
+    psql(pg.info, "-c", "CREATE TABLE hang (hanging boolean); INSERT INTO hang VALUES (true);" + DROP + HANGING,
+         db=pg.db)
+    app_name = "tovira_close_" + str(os.getpid())
+    service.healthy(odbc_text(pg.info) + f"Pqopt={{application_name={app_name}}};", WEB_BASE)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
+    try:
+        sign_in(run)
+        box = run.wait_for_box("Tovira B2b", timeout=60)
+        assert "given up" in box["box_text"], box["box_text"]
+        run.press_ok(box)
+        # Nothing at the end waits for the call still stuck.
+        run.key("Escape")
+        assert run.wait_exit(15) == 0
+    finally:
+        psql(pg.info, "-c", "UPDATE hang SET hanging = false", db=pg.db)
+        for backend in backends_of(pg, app_name):
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(backend, signal.SIGCONT)

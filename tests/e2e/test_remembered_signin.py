@@ -1,5 +1,7 @@
 """The data folder and the remembered sign-in under Wine, read back from the
 real windows and the real files of the prefix."""
+import contextlib
+import os
 import re
 import shutil
 
@@ -7,6 +9,7 @@ import pytest
 
 from launcher import CONTROL_IDS
 from remember_support import FILLER, older_form
+from signin_support import PORTAL, backoffice, browsers, expected_argv, sign_in, signin_database  # noqa: F401
 from undeletable_support import WAYS, undeletable
 from wine_session import wait_until
 
@@ -14,6 +17,8 @@ FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The launcher names its files as drive root + "\ToviraB2B...", which doubles
 # the separator after C:\; the platform's messages carry the name as opened.
 FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
+STAGING = FILE + ".new"
+STAGING_AS_OPENED = FILE_AS_OPENED + ".new"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 NO_PASSWORD = "Lütfen Öncelikle Şifreyi Belirtiniz"
 
@@ -70,12 +75,12 @@ def unprotect(session):
     return out.decode("cp1254")
 
 
-def expect_file_failure(box, what):
-    """The general error display with the platform's words about the remember-me file."""
+def expect_file_failure(box, what, name=FILE_AS_OPENED):
+    """The general error display with the platform's words about the file that failed."""
     assert box["caption"] == "Tovira B2b"
     assert box["icon"] == "error"
     text = box["box_text"]
-    head = f'Cannot {what} file "{FILE_AS_OPENED}". '
+    head = f'Cannot {what} file "{name}". '
     assert text.startswith(head), text
     assert len(text) > len(head) + 5, "no platform text"
 
@@ -259,7 +264,7 @@ def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, se
         box = run.wait_for_box()
         assert box["caption"] == "Tovira B2b"
         assert box["icon"] == "error"
-        assert box["box_text"].startswith(f'Cannot create file "{FILE_AS_OPENED}". '), box["box_text"]
+        assert box["box_text"].startswith(f'Cannot create file "{STAGING_AS_OPENED}". '), box["box_text"]
         assert "sifre" not in box["box_text"]
         run.press_ok(box)
         assert ticked(run)
@@ -267,29 +272,150 @@ def test_a_data_folder_that_cannot_be_created_fails_only_when_saving(session, se
         session.host_path(r"C:\ToviraB2B").unlink(missing_ok=True)
 
 
+def staging_file(session):
+    return session.host_path(STAGING)
+
+
 @pytest.mark.parametrize("how", WAYS)
-def test_a_file_that_cannot_be_deleted_on_unticking_is_shown_and_the_box_stays_ticked(session, service, launcher, how):
+def test_a_failed_forget_at_sign_in_is_shown_once_and_the_answer_is_acted_upon(session, service, backoffice,
+                                                                               launcher, browsers, how):
+    browsers.place("chrome", 1)
     run = launcher.start_ready()
-    run.type_credentials("ali", "sifre")
+    run.type_credentials("ali", "gizli")
+    # Kept by another start; this one, with the box clear, cannot delete it.
+    remember_file(session).write_bytes(b"kept by another start")
+    with undeletable(session, FILE, how):
+        sign_in(run)
+        box = run.wait_for_box()
+        expect_file_failure(box, "delete")
+        assert not ticked(run), "the box stays as the user set it"
+        run.press_ok(box)
+        assert run.wait_exit(30) == 0, "the accepted answer is acted upon"
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert remember_file(session).read_bytes() == b"kept by another start", "nothing stored unasked"
+
+
+@contextlib.contextmanager
+def locked(session, how):
+    """The remember-me file that can be neither replaced nor deleted, or a
+    folder in the staging file's place."""
+    if how == "staging folder":
+        staging_file(session).mkdir()
+        try:
+            yield
+        finally:
+            staging_file(session).rmdir()
+    else:
+        with undeletable(session, FILE, how):
+            yield
+
+
+# What the ticked save meets: the file that failed, named.
+SAVE_FAILURES = {
+    "locked file": ("replace", FILE_AS_OPENED),
+    "read-only folder": ("create", STAGING_AS_OPENED),
+    "staging folder": ("delete", STAGING_AS_OPENED),
+}
+
+
+@pytest.mark.parametrize("how", list(SAVE_FAILURES))
+def test_a_file_that_can_be_neither_replaced_nor_deleted_never_locks_the_user_out(session, service, backoffice,
+                                                                                  launcher, browsers, how):
+    browsers.place("chrome", 1)
+    run = launcher.start_ready()
+    run.type_credentials("ali", "gizli")
     tick(run)
     wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
     content = remember_file(session).read_bytes()
-    with undeletable(session, FILE, how):
-        run.click(control_at(run, CHB_HATIRLA))
+    with locked(session, how):
+        # Ticked, the save fails and the sign-in stops there.
+        sign_in(run)
         box = run.wait_for_box()
-        expect_file_failure(box, "delete")
-        assert ticked(run), "the box shows what is stored while the failure is up"
+        expect_file_failure(box, *SAVE_FAILURES[how])
         run.press_ok(box)
         wait_until(lambda: not run.boxes(), 10, what="the box to close")
-        assert ticked(run)
-        assert remember_file(session).read_bytes() == content, "ticking it again saves nothing"
-    run.key("Escape")
-    assert run.wait_exit(20) == 0
+        assert ticked(run) and run.is_running()
+        assert browsers.records() == {}
+        # Unticking: a forget that fails is shown once, and the box stays clear.
+        forget_fails = how != "staging folder"
+        run.click(control_at(run, CHB_HATIRLA))
+        if forget_fails:
+            box = run.wait_for_box()
+            expect_file_failure(box, "delete")
+            run.press_ok(box)
+            wait_until(lambda: not run.boxes(), 10, what="the box to close")
+        assert not ticked(run), "the box stays as the user set it"
+        # So the user can always sign in.
+        sign_in(run)
+        if forget_fails:
+            box = run.wait_for_box()
+            expect_file_failure(box, "delete")
+            run.press_ok(box)
+        assert run.wait_exit(30) == 0
+        if forget_fails:
+            assert remember_file(session).read_bytes() == content
+        else:
+            assert not remember_file(session).exists()
+            assert staging_file(session).is_dir(), "a folder is not ours to remove"
+    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
 
-    # The next start shows what was kept, ticked; now unticking forgets it.
-    again = launcher.new().start_ready(clean=False)
-    assert text_of(again, EDIT_KULADI) == "ali"
-    assert ticked(again)
-    untick(again)
+
+# The data folder lies on the drive's root, which every user of the PC can
+# write: a name planted there never carries the record into another file,
+# nor makes one vanish. A hard link's name is removed; a symbolic link is
+# refused, since Wine would remove what it leads to.
+@pytest.mark.parametrize("planted", ["hard link as the staging file", "symbolic link as the staging file",
+                                     "symbolic link as the file"])
+def test_a_planted_link_never_carries_the_record_into_another_file(session, service, launcher, planted):
+    run = launcher.start_ready()
+    victim = session.host_path(r"C:\victim.txt")
+    victim.write_bytes(b"another file")
+    at = remember_file(session) if planted.endswith("as the file") else staging_file(session)
+    refused = planted == "symbolic link as the staging file"
+    try:
+        if planted.startswith("hard link"):
+            os.link(victim, at)
+        else:
+            at.symlink_to(victim)
+        run.type_credentials("ali", "sifre")
+        run.click(control_at(run, CHB_HATIRLA))
+        if refused:
+            box = run.wait_for_box()
+            assert box["box_text"] == (f'Cannot delete file "{STAGING_AS_OPENED}". It is a link to another file, '
+                                       'which is left alone.'), box["box_text"]
+            run.press_ok(box)
+            assert ticked(run)
+            assert at.is_symlink() and not remember_file(session).exists()
+        else:
+            wait_until(lambda: remember_file(session).is_file() and not remember_file(session).is_symlink(), 10,
+                       what="the remember-me file as a file of its own")
+            assert not run.boxes()
+            assert not staging_file(session).exists() and not staging_file(session).is_symlink()
+            assert unprotect(session)[12:] == "|ali|sifre|"
+        assert victim.read_bytes() == b"another file" and not victim.is_symlink(), "the other file is untouched"
+        if refused:
+            # Nor does a start, which removes a leftover staging file, remove it.
+            run.kill()
+            launcher.new().start_ready(clean=False)
+            assert at.is_symlink() and victim.read_bytes() == b"another file"
+    finally:
+        at.unlink(missing_ok=True)
+        victim.unlink(missing_ok=True)
+
+
+def test_a_leftover_staging_file_goes_at_start_and_when_forgetting(session, service, launcher):
+    # A save cut by a kill or a power loss may leave a whole record there.
+    fresh_data_dir(session)
+    staging_file(session).write_bytes(b"a record cut short")
+    run = launcher.start_ready(clean=False)
+    assert not staging_file(session).exists(), "the start removes it"
+    run.type_credentials("ali", "sifre")
+    tick(run)
+    wait_until(lambda: remember_file(session).is_file(), 10, what="the remember-me file")
+    staging_file(session).write_bytes(b"a record cut short")
+    untick(run)
     wait_until(lambda: not remember_file(session).exists(), 10, what="the file to go")
-    assert not again.boxes()
+    assert not staging_file(session).exists(), "forgetting removes it too"
+    assert not run.boxes()

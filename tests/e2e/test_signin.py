@@ -84,14 +84,8 @@ def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, b
     assert browsers.records() == {}
 
 
-def no_browser_process_left(session):
-    """A started recorder is either still running or has written its record."""
-    wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "chrome.exe").strip() in (b"[]", b""), 20,
-               what="no chrome.exe left")
-
-
-def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candidates(session, service, backoffice,
-                                                                                   launcher, browsers):
+def test_a_failed_remembered_sign_in_load_still_finds_the_system_drive(session, service, backoffice, launcher,
+                                                                       browsers):
     browsers.place("chrome", 1)
     browsers.place("chrome", 2)
     remember = session.host_path(REMEMBER)
@@ -108,22 +102,13 @@ def test_a_failed_remembered_sign_in_load_leaves_no_system_drive_for_the_candida
     run.type_credentials("ali", "gizli")
     choose(run, "chrome")
     sign_in(run)
-    # The creation steps after the failed load never set SystemDrive: both
-    # candidates become ":\..." and the bare word goes to the shell, which
-    # finds nothing and shows nothing.
-    assert run.wait_exit(30) == 0
-    no_browser_process_left(session)
-    assert browsers.records() == {}
-    assert calls(backoffice) == [("ali", "gizli")]
-
-    # The same placement on the normal road starts the first candidate.
-    run = launcher.new().start_ready()
-    run.type_credentials("ali", "gizli")
-    sign_in(run)
+    # The failure is shown, and the system drive is found all the same: the
+    # first candidate gets the session, as on the normal road.
     assert run.wait_exit(30) == 0
     record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
     assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert list(browsers.records()) == [("chrome", 1)]
+    assert calls(backoffice) == [("ali", "gizli")]
 
 
 def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, backoffice, launcher, browsers):

@@ -49,13 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrepareDataFolder, CreatesMissingFoldersOneLevelAtATimeThenDeletesTheBatchFile) {
   World w;
   w.disk.files["C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"] = "@echo off";
+  w.disk.files["C:\\\\ToviraB2B\\Brevanis\\tovirab2b.new"] = "a save cut short";
   PrepareDataFolder(w.ctx);
   EXPECT_EQ(w.state.ProgramDir, "C:\\Apps\\Launcher");
   EXPECT_EQ(w.state.DataDir, "C:\\\\ToviraB2B\\Brevanis");
   const std::vector<std::string> expected = {
       "exists? C:\\\\ToviraB2B",          "mkdir C:\\\\ToviraB2B",
       "exists? C:\\\\ToviraB2B\\Brevanis", "mkdir C:\\\\ToviraB2B\\Brevanis",
-      "delete C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat"};
+      "delete C:\\\\ToviraB2B\\Brevanis\\Guncelle.bat", "delete C:\\\\ToviraB2B\\Brevanis\\tovirab2b.new"};
   EXPECT_EQ(w.journal, expected);
   EXPECT_TRUE(w.disk.files.empty());
 }

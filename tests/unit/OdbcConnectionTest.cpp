@@ -119,10 +119,42 @@ TEST(OdbcConnection, ReopensWithTheTextKeptSealed) {
   EXPECT_EQ(memory.seals, 0) << "a failed open keeps nothing";
   connection.Open(ConnectionText(*server, server->port, "x"));
   EXPECT_EQ(memory.seals, 1);
+  // The reconnect happens in the next run, on its worker and within its limit.
   connection.Reopen();
-  EXPECT_EQ(memory.unseals, 1);
-  EXPECT_TRUE(connection.IsOpen());
+  EXPECT_EQ(memory.unseals, 0);
   EXPECT_FALSE(connection.IsLost());
+  OdbcStoredProc proc(connection, "pg_catalog.version", {}, "proc_kontrol", 30);
+  proc.Open();
+  EXPECT_EQ(memory.unseals, 1);
+  EXPECT_NE(proc.Field("version").value_or("").find("PostgreSQL"), std::string::npos);
+  EXPECT_TRUE(connection.IsOpen());
+  EXPECT_FALSE(connection.MustReconnect());
+}
+
+// A driver may say one thing twice, in two records or inside one (psqlODBC
+// after a restart: "The connection has been lost;\nThe connection has been
+// lost."): each phrase is shown once.
+TEST(OdbcDiagnostics, EachPhraseIsShownOnce) {
+  const struct {
+    const char* name;
+    std::vector<DiagnosticRecord> records;
+    Text shown;
+  } cases[] = {
+      {"one record", {{"42883", "ERROR: function x does not exist"}}, "[42883] ERROR: function x does not exist"},
+      {"repeated inside one record",
+       {{"08S01", "The connection has been lost;\nThe connection has been lost."}},
+       "[08S01] The connection has been lost"},
+      {"repeated across records",
+       {{"08S01", "The connection has been lost"}, {"08S01", "The connection has been lost;\nThe connection has been lost."}},
+       "[08S01] The connection has been lost"},
+      {"two phrases of one record", {{"57014", "ERROR: canceling statement;\nwhile running the call"}},
+       "[57014] ERROR: canceling statement\r\nwhile running the call"},
+      {"two records", {{"08001", "could not connect"}, {"01000", "a warning"}},
+       "[08001] could not connect\r\n[01000] a warning"},
+      {"blank lines and an empty record", {{"HY000", "\n  first  \n\n"}, {"HY000", ""}}, "[HY000] first"},
+      {"nothing", {}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinDiagnostics(c.records), c.shown) << c.name;
 }
 
 TEST(SealedText, HoldsNothingInTheClearAndWipesItself) {

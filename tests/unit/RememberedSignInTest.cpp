@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 
 #include "local/RememberRecord.h"
 #include "local/RememberedSignIn.h"
 #include "tests/doubles/World.h"
 
 namespace {
-
-using fakes::Journal;
 
 // High byte 'p': in the older form p, z and } turn into a zero, LF and CR,
 // so the records below avoid them except where that is the point.
@@ -21,12 +20,6 @@ Text Old(const Text& plain) { return ScrambleText(plain, kKey); }
 
 struct World : fakes::World {
   World() { state.DataDir = kDataDir; }
-  // What the remember-me file holds, unprotected; fails when it is not ours.
-  Text StoredRecord() {
-    std::optional<Text> record = protection.Unprotect(disk.files.at(kFile));
-    EXPECT_TRUE(record.has_value());
-    return record.value_or("");
-  }
 };
 
 // A filler is the first number, " - ", then letters and maybe digits.
@@ -193,38 +186,6 @@ TEST(LoadRememberedSignIn, AnotherUsersBlobRestoresNothing) {
   EXPECT_EQ(w.disk.deletes, 0);
 }
 
-// At the window's creation: the fields the record holds go into their boxes,
-// the others keep their texts, and the box is ticked with its handler muted
-// (nothing written or deleted), whatever was restored; no file, no tick.
-TEST(LoadRememberedSignIn, ThePresenterFillsTheBoxesAndTicksWithoutTheHandler) {
-  const struct {
-    const char* name;
-    std::optional<Text> record;  // nullopt: no file
-    Text user, password;
-    bool ticked;
-  } cases[] = {
-      {"whole record", kFiller + "|ali|sifre|", "ali", "sifre", true},
-      {"user name only", kFiller + "|ali|", "ali", "eski", true},
-      {"only the filler", kFiller + "|", "onceki", "eski", true},
-      {"no file", std::nullopt, "onceki", "eski", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    World w;
-    if (c.record) w.disk.files[kFile] = w.protection.Protect(*c.record);
-    w.view.user = "onceki";
-    w.view.password = "eski";
-    w.presenter.FormCreate();
-    EXPECT_EQ(w.view.user, c.user);
-    EXPECT_EQ(w.view.password, c.password);
-    EXPECT_EQ(w.view.ticked, c.ticked);
-    EXPECT_EQ(w.presenter.RememberTag(), 0);
-    EXPECT_EQ(w.disk.writes, 0);
-    EXPECT_EQ(w.disk.deletes, 1) << "only the update batch file";
-    EXPECT_TRUE(w.messages.boxes.empty());
-  }
-}
-
 // Without the header the content is read in the older form, also when the
 // header cannot be learnt because the data protection refuses to protect.
 TEST(LoadRememberedSignIn, OlderFormIsReadWhenTheHeaderCannotBeLearnt) {
@@ -236,7 +197,7 @@ TEST(LoadRememberedSignIn, OlderFormIsReadWhenTheHeaderCannotBeLearnt) {
   EXPECT_EQ(load.fields.Password, "sifre");
 }
 
-TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessageAndTicksNothing) {
+TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessage) {
   World w;
   w.disk.files[kFile] = w.protection.Protect(kFiller + "|ali|sifre|");
   w.disk.unreadable.insert(kFile);
@@ -244,187 +205,40 @@ TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessageAndTicksNot
   EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Failed);
   EXPECT_EQ(load.failure.message, "Cannot open file \"" + kFile + "\". In use.");
   EXPECT_FALSE(load.fields.UserName);
-
-  w.presenter.FormCreate();
-  EXPECT_EQ(w.messages.Errors(), std::vector<Text>{"Cannot open file \"" + kFile + "\". In use."});
-  EXPECT_FALSE(w.view.ticked);
-  EXPECT_TRUE(w.view.user.empty());
-  EXPECT_EQ(w.presenter.RememberTag(), 0);
 }
 
-TEST(LoadRememberedSignIn, TheNextSaveReplacesAnOlderFormFile) {
-  World w;
-  w.disk.files[kFile] = Old(kFiller + "|ali|sifre|") + kCrLf;
-  w.presenter.FormCreate();
-  w.presenter.chb_hatirlaClick();  // what the sign-in does after the back office answered
-  const Text record = w.StoredRecord();
-  EXPECT_EQ(record.substr(kFillerLength), "|ali|sifre|");
-}
+// ---------------------------------------------------------------- forgetting
 
-// ---------------------------------------------------------------- the box
-
-const Text kNoUserName = Cp1254FromUtf8(u8"Lütfen Öncelikle Kullanıcı Adını Belirtiniz");
-const Text kNoPassword = Cp1254FromUtf8(u8"Lütfen Öncelikle Şifreyi Belirtiniz");
-
-struct TickCase {
-  const char* name;
-  Text user, password;
-};
-
-// Failures name the case, not the bytes of the parameter.
-void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
-
-class TickSaves : public testing::TestWithParam<TickCase> {};
-
-TEST_P(TickSaves, TheRecordIsWrittenProtectedAsTyped) {
-  const TickCase& c = GetParam();
-  World w;
-  w.view.user = c.user;
-  w.view.password = c.password;
-  w.ClickRememberBox();
-
-  EXPECT_TRUE(w.view.ticked);
-  EXPECT_TRUE(w.messages.Shown().empty());
-  const Text& content = w.disk.files.at(kFile);
-  EXPECT_EQ(content.find(c.password + "|"), Text::npos) << "record in the clear";
-  const Text record = w.StoredRecord();
-  ExpectFillerShape(record.substr(0, kFillerLength));
-  EXPECT_EQ(record.substr(kFillerLength), "|" + c.user + "|" + c.password + "|");
-  EXPECT_EQ(record.size(), 15 + c.user.size() + c.password.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, TickSaves,
-                         testing::Values(TickCase{"Plain", "ali", "sifre"}, TickCase{"BlanksOnlyUser", "   ", "sifre"},
-                                         TickCase{"TurkishAndBlanks", Cp1254FromUtf8(u8" Işıl "),
-                                                  Cp1254FromUtf8(u8"ğüşö çİ")}),
-                         [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
-
-struct RefusalCase {
-  const char* name;
-  Text user, password, message;
-};
-
-// Failures name the case, not the bytes of the parameter.
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
-class TickRefused : public testing::TestWithParam<RefusalCase> {};
-
-// The message comes while the box is still ticked; unticking then runs the
-// handler again, and that inner run deletes the file.
-TEST_P(TickRefused, ShowsTheMessageThenUnticksAndDeletes) {
-  const RefusalCase& c = GetParam();
-  World w;
-  w.disk.files[kFile] = "an earlier record";
-  w.view.user = c.user;
-  w.view.password = c.password;
-  bool tickedWhenShown = false;
-  w.messages.onShow = [&](const Text&) { tickedWhenShown = w.view.ticked; };
-
-  w.ClickRememberBox();
-
-  ASSERT_EQ(w.messages.Shown().size(), 1u);
-  EXPECT_EQ(w.messages.Shown()[0], c.message);
-  EXPECT_TRUE(tickedWhenShown);
-  EXPECT_FALSE(w.view.ticked);
-  EXPECT_EQ(w.view.changes, 2) << "the click, then the presenter's untick";
-  EXPECT_EQ(w.disk.files.count(kFile), 0u);
-  EXPECT_EQ(w.disk.writes, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, TickRefused,
-                         testing::Values(RefusalCase{"EmptyUserName", "", "sifre", kNoUserName},
-                                         RefusalCase{"BothEmpty", "", "", kNoUserName},
-                                         RefusalCase{"EmptyPassword", "ali", "", kNoPassword},
-                                         RefusalCase{"BlanksUserEmptyPassword", " ", "", kNoPassword}),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
-
-TEST(RememberBox, UntickingDeletesTheFileAndAMissingFileIsNoFailure) {
-  World w;
-  w.view.user = "ali";
-  w.view.password = "sifre";
-  w.ClickRememberBox();
-  ASSERT_EQ(w.disk.files.count(kFile), 1u);
-  w.ClickRememberBox();
-  EXPECT_EQ(w.disk.files.count(kFile), 0u);
-  w.presenter.chb_hatirlaClick();  // the sign-in's call with the box unticked
-  EXPECT_TRUE(w.messages.boxes.empty());
-}
-
-TEST(RememberBox, EverySaveDrawsANewFiller) {
-  World w;
-  w.view.user = "ali";
-  w.view.password = "sifre";
-  w.ClickRememberBox();
-  const Text first = w.StoredRecord();
-  w.presenter.chb_hatirlaClick();
-  const Text second = w.StoredRecord();
-  EXPECT_EQ(w.disk.writes, 2);
-  EXPECT_NE(first.substr(0, kFillerLength), second.substr(0, kFillerLength));
-  EXPECT_EQ(first.substr(kFillerLength), second.substr(kFillerLength));
-}
-
-TEST(RememberBox, AProtectionFailureWritesNothingAndKeepsTheBoxTicked) {
-  World w;
-  w.disk.files[kFile] = "an earlier record";
-  w.protection.failProtect = true;
-  w.view.user = "ali";
-  w.view.password = "sifre";
-  w.ClickRememberBox();
-  EXPECT_EQ(w.messages.Errors(), std::vector<Text>{"The data protection refused."});
-  EXPECT_TRUE(w.view.ticked);
-  EXPECT_EQ(w.disk.writes, 0);
-  EXPECT_EQ(w.disk.files.at(kFile), "an earlier record");
-}
-
-TEST(RememberBox, AFileThatCannotBeWrittenFailsWithItsMessageAndKeepsTheBoxTicked) {
-  World w;
-  w.disk.unwritable.insert(kFile);
-  w.view.user = "ali";
-  w.view.password = "sifre";
-  w.ClickRememberBox();
-  ASSERT_EQ(w.messages.Errors(), std::vector<Text>{"Cannot create file \"" + kFile + "\". Denied."});
-  EXPECT_EQ(w.messages.Errors()[0].find("sifre"), Text::npos);
-  EXPECT_TRUE(w.view.ticked);
-}
-
-// A file that stays when the box is unticked keeps the password for the next
-// start: the user learns it in the platform's words, and the box stays ticked
-// so that it shows what is stored. Whoever unticks it: the user, or the
-// presenter after one of its two messages.
-TEST(RememberBox, AFileThatCannotBeDeletedIsShownAndTheBoxStaysTicked) {
-  const Text failure = "Cannot delete file \"" + kFile + "\". Access is denied.";
-  {
-    SCOPED_TRACE("the user unticks the box");
+// A save cut by a kill or a power loss may leave the staging file whole
+// beside the file: forgetting removes both, and a failure names its file.
+TEST(ForgetSignIn, RemovesTheFileAndALeftoverStagingFile) {
+  const Text staging = kFile + ".new";
+  const struct {
+    const char* name;
+    bool file, leftover;
+    std::set<Text> undeletable;
+    std::optional<Text> failure;
+    std::size_t left;
+  } cases[] = {
+      {"both go", true, true, {}, std::nullopt, 0},
+      {"only the staging file is there", false, true, {}, std::nullopt, 0},
+      {"nothing there", false, false, {}, std::nullopt, 0},
+      {"the file stays, the staging file goes", true, true, {kFile},
+       "Cannot delete file \"" + kFile + "\". Access is denied.", 1},
+      {"the staging file stays", true, true, {staging},
+       "Cannot delete file \"" + staging + "\". Access is denied.", 1},
+      {"both stay: the first is named", true, true, {kFile, staging},
+       "Cannot delete file \"" + kFile + "\". Access is denied.", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     World w;
-    w.disk.files[kFile] = w.protection.Protect(kFiller + "|ali|sifre|");
-    w.disk.undeletable.insert(kFile);
-    w.view.ticked = true;
-    bool tickedWhenShown = false;
-    w.messages.onError = [&](const Text&) { tickedWhenShown = w.view.ticked; };
-    w.ClickRememberBox();
-    EXPECT_EQ(w.messages.Errors(), std::vector<Text>{failure});
-    EXPECT_TRUE(tickedWhenShown) << "ticked again before the failure shows";
-    EXPECT_TRUE(w.view.ticked);
-    EXPECT_EQ(w.presenter.RememberTag(), 0);
-    EXPECT_EQ(w.disk.writes, 0) << "ticking it again saves nothing";
-    EXPECT_EQ(w.StoredRecord(), kFiller + "|ali|sifre|");
-
-    // Once the file can go, unticking forgets it.
-    w.disk.undeletable.clear();
-    w.ClickRememberBox();
-    EXPECT_FALSE(w.view.ticked);
-    EXPECT_EQ(w.disk.files.count(kFile), 0u);
-    EXPECT_EQ(w.messages.boxes.size(), 1u);
-  }
-  {
-    SCOPED_TRACE("ticked with an empty user name, over a file that stays");
-    World w;
-    w.disk.files[kFile] = "an earlier record";
-    w.disk.undeletable.insert(kFile);
-    w.ClickRememberBox();
-    EXPECT_EQ(w.journal, (Journal{"message " + kNoUserName, "delete failed " + kFile, "error " + failure}));
-    EXPECT_TRUE(w.view.ticked);
-    EXPECT_EQ(w.disk.files.at(kFile), "an earlier record");
+    if (c.file) w.disk.files[kFile] = "a record";
+    if (c.leftover) w.disk.files[staging] = "a record cut short";
+    w.disk.undeletable = c.undeletable;
+    const std::optional<StepFailure> failure = ForgetSignIn(w.ctx);
+    EXPECT_EQ(failure ? std::optional<Text>(failure->message) : std::nullopt, c.failure);
+    EXPECT_EQ(w.disk.files.size(), c.left);
   }
 }
 

@@ -124,10 +124,10 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
       {"the remembered sign-in cannot be written: the answer is not acted upon",
        [](World& w) { w.view.ticked = true; w.disk.unwritable.insert(kRemember); w.proc.sonuc = "OK|S-1"; },
        Then(procAli, {"error Cannot create file \"" + kRemember + "\". Denied."})},
-      {"the remembered sign-in cannot be deleted: the box is ticked again, the answer not acted upon",
+      {"the remembered sign-in cannot be deleted: shown, and the answer acted upon",
        [](World& w) { w.disk.files[kRemember] = "kept"; w.disk.undeletable.insert(kRemember); w.proc.sonuc = "OK|S-1"; },
-       Then(procAli, {"delete failed " + kRemember,
-                      "error Cannot delete file \"" + kRemember + "\". Access is denied."})},
+       Then(procAli, {"delete failed " + kRemember, "error Cannot delete file \"" + kRemember + "\". Access is denied.",
+                      "shell 1234 [" + kChrome1 + "] [ --app=" + kPortal + "S-1]", "terminate"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,11 +135,11 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
     w.AfterHandshake();
     w.disk.files[kChrome1] = "";
     c.setUp(w);
-    const bool tickedBefore = w.view.ticked || w.disk.undeletable.count(kRemember);
+    const bool tickedBefore = w.view.ticked;
     EXPECT_NO_THROW(w.presenter.btn_girisClick());
     EXPECT_EQ(w.journal, c.journal);
     EXPECT_FALSE(w.view.busy) << "the wait cursor stays on";
-    EXPECT_EQ(w.view.ticked, tickedBefore) << "the box shows what is stored";
+    EXPECT_EQ(w.view.ticked, tickedBefore) << "the box stays as the user set it";
   }
 }
 
