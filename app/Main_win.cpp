@@ -1,11 +1,11 @@
 // The program entry: one copy only, then the wired program and its loop.
 #include <windows.h>
 
-#include "app/Entry.h"
+#include "app/SecondCopy.h"
 #include "app/Wiring.h"
 #include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Basics.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // Before anything loads a library by name: the system folder only, never

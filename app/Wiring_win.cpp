@@ -1,17 +1,17 @@
 #include "app/Wiring.h"
 
 #include "backoffice/SignIn.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "login/AnamenPresenter.h"
 #include "platform/odbc/Odbc.h"
 #include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/WinHttpClient.h"
-#include "shared/Context.h"
-#include "shared/Degerler.h"
-#include "shared/Guard.h"
-#include "shared/LauncherState.h"
+#include "context/Context.h"
+#include "context/SettingsRecord.h"
+#include "context/Guard.h"
+#include "context/LauncherState.h"
 #include "ui/Anamen.h"
 
 int RunLauncher(HINSTANCE instance, IMessages& messages) {

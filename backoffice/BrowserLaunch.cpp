@@ -1,6 +1,6 @@
 #include "backoffice/BrowserLaunch.h"
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 

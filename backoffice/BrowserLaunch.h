@@ -2,7 +2,7 @@
 #include <functional>
 #include <optional>
 
-#include "shared/Context.h"
+#include "context/Context.h"
 
 // Sets SystemDrive from the Windows system folder.
 void FindSystemDrive(LauncherContext& ctx);

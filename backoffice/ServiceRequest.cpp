@@ -1,6 +1,6 @@
 #include "backoffice/ServiceRequest.h"
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Http.h"
 
 Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key) {

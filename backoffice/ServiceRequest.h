@@ -3,7 +3,7 @@
 // request to the configuration web service.
 #include <cstdint>
 
-#include "shared/Context.h"
+#include "context/Context.h"
 
 // The stored (scrambled) address with the decimal digits of the request
 // number appended, the whole through ScrambleText: the plain address followed

@@ -2,8 +2,8 @@
 #include <optional>
 
 #include "base/Secret.h"
-#include "shared/Context.h"
-#include "shared/Outcome.h"
+#include "context/Context.h"
+#include "context/Outcome.h"
 
 // The sign-in procedure's inputs, in the order of its parameters.
 inline constexpr char kUserNameInput[] = "@KulAdi";

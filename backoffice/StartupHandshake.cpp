@@ -4,7 +4,7 @@
 
 #include "backoffice/ServiceRequest.h"
 #include "base/Wipe.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Database.h"
 
 HandshakeOutcome RunStartupHandshake(LauncherContext& ctx, std::uint32_t requestNumber) {

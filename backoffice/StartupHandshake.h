@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shared/Context.h"
+#include "context/Context.h"
 
 // How the handshake ended: ready, or at which of its three failures.
 enum class HandshakeOutcome {

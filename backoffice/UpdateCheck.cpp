@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "backoffice/ServiceRequest.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 
 Text UpdaterParameters(const SettingsRecord& settings) {
   // The access word is revealed here only, for the updater's command line.

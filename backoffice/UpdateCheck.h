@@ -1,5 +1,5 @@
 #pragma once
-#include "shared/Context.h"
+#include "context/Context.h"
 
 struct UpdateCheckOutcome {
   enum class Kind { RequestFailed, UpToDate, HandOff };

@@ -27,7 +27,6 @@ start: on a shared virtual machine it makes times noisy at a low load.
 import argparse
 import json
 import os
-import socket
 import statistics
 import subprocess
 import sys
@@ -36,9 +35,10 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
-sys.path.insert(0, str(ROOT / "tests/e2e"))
+sys.path[:0] = [str(ROOT / "tests/e2e"), str(ROOT / "tools")]
 
 from config_service import ConfigService, Reply, read_settings  # noqa: E402
+from tovira_settings import key_byte  # noqa: E402
 from launcher import CAPTION, Launcher  # noqa: E402
 from wine_session import LAUNCHER_DIR, place_file, wait_until, WineSession  # noqa: E402
 
@@ -143,7 +143,7 @@ class Bench:
     def __init__(self, args):
         self.args = args
         self.settings = read_settings(Path(args.settings))
-        self.key_high = (int(self.settings["ScrambleKey"], 0) >> 8) & 0xFF
+        self.key_high = key_byte(self.settings["ScrambleKey"])
         self.programs = {"launcher": Path(args.launcher).resolve(), "lookalike": Path(args.lookalike).resolve(),
                          "floor": Path(args.floor).resolve()}
         self.samples = {p: [] for p in self.programs}

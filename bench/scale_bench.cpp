@@ -16,7 +16,7 @@
 #endif
 #include "backoffice/SignIn.h"
 #include "local/RememberRecord.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Errors.h"
 #include "platform/odbc/ConnectionText.h"
 

@@ -18,7 +18,7 @@ function(tovira_add_launcher name settings)
   set(generated "${CMAKE_BINARY_DIR}/generated/${name}")
   tovira_generate_settings("${generated}/Settings.cpp" "${settings}")
   add_library(${name}_settings STATIC "${generated}/Settings.cpp")
-  target_link_libraries(${name}_settings PUBLIC tovira_shared)
+  target_link_libraries(${name}_settings PUBLIC tovira_context)
   add_executable(${name} WIN32 $<TARGET_OBJECTS:tovira_entry> $<TARGET_OBJECTS:tovira_resources>
                  "${generated}/Version.rc" "${generated}/Logo.rc")
   target_link_libraries(${name} PRIVATE tovira_app ${name}_settings)

@@ -15,10 +15,14 @@ service and the launcher share one implementation of the scrambler.
 
 The connection text is read from the file given with --connection-text-file
 (it may carry a password) and is never written to the log.
+
+With https:// addresses in the settings it serves HTTPS with the certificate
+(and the chain above it) of --certificate and the key of --key, both PEM.
 """
 import argparse
 import html
 import re
+import ssl
 import subprocess
 import sys
 from datetime import datetime
@@ -26,29 +30,17 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
-
-def read_settings(path):
-    values = {}
-    section = ""
-    for line in Path(path).read_text(encoding="cp1254").splitlines():
-        line = line.strip()
-        if not line or line.startswith((";", "#")):
-            continue
-        if line.startswith("["):
-            section = line.strip("[]")
-            continue
-        if section == "Degerler" and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+from tovira_settings import read_settings  # noqa: E402
 
 
 def split_address(url):
-    """("127.0.0.1", 18080, "/Config/Surum.aspx?No=") of an http address."""
-    match = re.fullmatch(r"http://([^/:]+)(?::(\d+))?(/.*)", url)
+    """("http", "127.0.0.1", 18080, "/Config/Surum.aspx?No=") of an http or https address."""
+    match = re.fullmatch(r"(https?)://([^/:]+)(?::(\d+))?(/.*)", url, re.IGNORECASE)
     if not match:
-        raise SystemExit(f"backoffice: not an http:// address: {url}")
-    return match.group(1), int(match.group(2) or 80), match.group(3)
+        raise SystemExit(f"backoffice: not an http:// or https:// address: {url}")
+    scheme = match.group(1).lower()
+    return scheme, match.group(2), int(match.group(3) or (443 if scheme == "https" else 80)), match.group(4)
 
 
 def survives_trimming(scrambled):
@@ -168,12 +160,26 @@ def make_handler(routes, session_path, sessions):
     return Handler
 
 
+class TlsServer(ThreadingHTTPServer):
+    def finish_request(self, request, client_address):
+        request.settimeout(10)
+        try:
+            request.do_handshake()
+        except (OSError, ssl.SSLError) as error:  # a client that does not trust us, or no TLS at all
+            sys.stderr.write(f"[back office] TLS handshake with {client_address[0]} failed: {error}\n")
+            return
+        super().finish_request(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--settings", required=True, help="the build's settings file")
     parser.add_argument("--scramble", required=True, help="path of the scramble tool")
     parser.add_argument("--connection-text-file", required=True)
     parser.add_argument("--published-version", help="version text to publish instead of the build stamp")
+    parser.add_argument("--certificate", help="for https:// addresses: the server's certificate "
+                        "and the chain above it (PEM)")
+    parser.add_argument("--key", help="for https:// addresses: the certificate's private key (PEM)")
     parser.add_argument("psql", nargs=argparse.REMAINDER,
                         help="after --: psql's connection arguments for the session lookups")
     args = parser.parse_args()
@@ -183,10 +189,23 @@ def main():
     key = int(settings["ScrambleKey"], 0)
     addresses = {name: split_address(settings[name])
                  for name in ("VersionUrl", "ConnectionInfoUrl", "WebBaseUrl")}
-    hosts = {(h, p) for h, p, _ in addresses.values()}
-    if len(hosts) != 1:
-        raise SystemExit("backoffice: the three addresses must share one host and port")
-    host, port = hosts.pop()
+    places = {(scheme, h, p) for scheme, h, p, _ in addresses.values()}
+    if len(places) != 1:
+        raise SystemExit("backoffice: the three addresses must share one scheme, host and port")
+    scheme, host, port = places.pop()
+    tls = None
+    if scheme == "https":
+        if not (args.certificate and args.key):
+            raise SystemExit("backoffice: the settings' addresses are https://: give the server's "
+                             "certificate with --certificate and its key with --key (PEM files)")
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        try:
+            tls.load_cert_chain(args.certificate, args.key)
+        except (OSError, ssl.SSLError) as error:
+            raise SystemExit(f"backoffice: cannot use the certificate {args.certificate} with the key "
+                             f"{args.key}: {error}")
+    elif args.certificate or args.key:
+        raise SystemExit("backoffice: --certificate and --key go with https:// addresses in the settings")
 
     scramble = Scrambler(args.scramble, key)
     connection_text = Path(args.connection_text_file).read_text(encoding="utf-8").strip()
@@ -196,24 +215,29 @@ def main():
     # The launcher trims the scrambled web base before it reveals it; with a
     # key whose high byte is below 0x80, a leading "http" would be lost
     # (h XOR 0x70 = 0x18), while the upper-case scheme survives.
-    web_base = next((base for base in (f"http://{host}:{port}", f"HTTP://{host}:{port}")
+    web_base = next((base for base in (f"{scheme}://{host}:{port}", f"{scheme.upper()}://{host}:{port}")
                      if survives_trimming(scramble(base))), None)
     if web_base is None:
         raise SystemExit("backoffice: no form of the web base survives the launcher's trimming "
                          "with this ScrambleKey")
     version = args.published_version if args.published_version is not None else settings["BuildStamp"]
     routes = [
-        (addresses["VersionUrl"][2], version.encode("cp1254")),
-        (addresses["ConnectionInfoUrl"][2], scramble(connection_text)),
-        (addresses["WebBaseUrl"][2], scramble(web_base)),
+        (addresses["VersionUrl"][3], version.encode("cp1254")),
+        (addresses["ConnectionInfoUrl"][3], scramble(connection_text)),
+        (addresses["WebBaseUrl"][3], scramble(web_base)),
     ]
     session_path = "/Services/" + settings["SessionPage"]
 
     try:
-        server = ThreadingHTTPServer((host, port), make_handler(routes, session_path, SessionBook(psql_args)))
+        server = (TlsServer if tls else ThreadingHTTPServer)(
+            (host, port), make_handler(routes, session_path, SessionBook(psql_args)))
     except OSError as error:
         raise SystemExit(f"backoffice: cannot listen on {host}:{port}: {error.strerror} "
                          "(is another demo running?)")
+    if tls:
+        # The handshake in each request's own thread, so that a slow client
+        # does not hold up the others.
+        server.socket = tls.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     sys.stderr.write(f"[back office] configuration service on {web_base}, "
                      f"publishing version {version!r}; portal page {web_base}{session_path}\n")
     sys.stderr.flush()

@@ -1,5 +1,5 @@
 #pragma once
-#include "shared/Context.h"
+#include "context/Context.h"
 
 // Sets ProgramDir and DataDir, creates missing folders, deletes the leftover
 // update batch file and a staging file that a save cut short left beside

@@ -1,6 +1,6 @@
 #include "local/RememberRecord.h"
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "base/Wipe.h"
 #include "platform/DataProtection.h"
 #include "platform/Errors.h"

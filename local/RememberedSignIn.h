@@ -6,8 +6,8 @@
 
 #include "base/Secret.h"
 #include "local/RememberRecord.h"
-#include "shared/Context.h"
-#include "shared/Outcome.h"
+#include "context/Context.h"
+#include "context/Outcome.h"
 
 struct RememberedSignInLoad {
   enum class Kind { NoFile, Loaded, Failed };

@@ -9,7 +9,7 @@
 #include "base/Wipe.h"
 #include "local/DataFolder.h"
 #include "local/RememberedSignIn.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "login/FocusRules.h"
 #include "login/UserTexts.h"
 #include "platform/Application.h"

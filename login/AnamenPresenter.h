@@ -10,8 +10,8 @@
 
 #include "login/FocusRules.h"
 #include "login/LoginView.h"
-#include "shared/Context.h"
-#include "shared/Outcome.h"
+#include "context/Context.h"
+#include "context/Outcome.h"
 
 class IMessages;
 

@@ -4,9 +4,13 @@ with Debian's msitools (wixl, msibuild, msiinfo).
 
 Usage: make_msi.py --settings INI --exe ToviraB2b.exe --icon ToviraB2b.ico
                    --out DIR [--updater ToviraB2bTm.exe] [--per-machine]
+       make_msi.py --settings INI --check [--per-machine]
 
 Writes DIR/ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and
-prints its path; what it made, and warnings, go to standard error. wixl cannot write a character outside Latin-1 and ignores
+prints its path; what it made (its ProductCode too), and warnings, go to
+standard error. --check only checks what the package takes from the settings
+(the firm code, the stamp as a version) and prints the package's name, the
+install folder's name and the stamp, a line each. wixl cannot write a character outside Latin-1 and ignores
 the product's code page, so every text that may carry the firm's Turkish
 letters goes through wixl as an ASCII token and is put into the tables
 afterwards, with the tables' code page set to 1254. Whatever cannot be
@@ -15,12 +19,16 @@ packaged is refused with a message naming it, exit code 2.
 import argparse
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unicodedata
 import uuid
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+from tovira_settings import read_settings  # noqa: E402
 
 WXS = Path(__file__).resolve().parent / "ToviraB2b.wxs"
 # Fixed for ever: every UpgradeCode and component GUID is derived from it
@@ -31,28 +39,6 @@ NAMESPACE = uuid.UUID("6f1c9a52-3d7e-4b8a-9e21-54b0c7d3a1f4")
 
 class Refused(Exception):
     pass
-
-
-def read_settings(path):
-    """The [Degerler] values, read as the build reads the file: UTF-8 (with or
-    without a byte order mark), or else Windows-1254 bytes."""
-    data = Path(path).read_bytes()
-    try:
-        text = data.decode("utf-8-sig")
-    except UnicodeDecodeError:
-        text = data.decode("cp1254")
-    values, section = {}, ""
-    for line in text.splitlines():
-        line = line.strip()
-        if not line or line.startswith((";", "#")):
-            continue
-        if line.startswith("[") and line.endswith("]"):
-            section = line[1:-1]
-            continue
-        if section == "Degerler" and "=" in line:
-            key, _, value = line.partition("=")
-            values[key.strip()] = value.strip()
-    return values
 
 
 def msi_version(stamp):
@@ -84,8 +70,17 @@ def msi_version(stamp):
                   "(2000 to 2255) or up to three dotted numbers (at most 255.255.65535)")
 
 
+# The letters of Windows-1254 that do not come apart into a plain letter and
+# its marks.
+PLAIN = str.maketrans({"ı": "i", "İ": "I", "ß": "ss", "æ": "ae", "Æ": "AE", "œ": "oe", "Œ": "OE",
+                       "ø": "o", "Ø": "O", "Ð": "D", "ð": "d", "Þ": "Th", "þ": "th"})
+
+
 def firm_folder(firm):
-    """The firm code as the name of the install folder."""
+    """The install folder's name: the firm code in plain letters (Çağlar Yapı
+    -> Caglar Yapi). Windows Installer writes a shortcut's target in the ANSI
+    code page, which on a PC of another language turns a Turkish letter into
+    another letter, and the shortcut then names no program."""
     if re.search(r'[<>:"/\\|?*\x00-\x1f]', firm) or firm.rstrip(". ") != firm or firm in (".", ".."):
         raise Refused(f"FirmCode {firm!r} cannot be a folder name on Windows (it is the install folder's "
                       "name, as it is the data folder's)")
@@ -93,7 +88,26 @@ def firm_folder(firm):
         firm.encode("cp1254")
     except UnicodeEncodeError as e:
         raise Refused(f"FirmCode {firm!r}: {firm[e.start]!r} has no form in code page 1254") from None
-    return firm
+    plain = "".join(c for c in unicodedata.normalize("NFKD", firm.translate(PLAIN))
+                    if not unicodedata.combining(c))
+    odd = [c for c in plain if not " " <= c <= "~"]
+    if odd:
+        raise Refused(f"FirmCode {firm!r}: {odd[0]!r} has no plain letter for the install folder's name")
+    return plain
+
+
+def file_version(path):
+    """The file version of a Windows program's version resource
+    (VS_FIXEDFILEINFO) as "a.b.c.d", or None when it has none."""
+    data = Path(path).read_bytes()
+    at = data.find("VS_VERSION_INFO".encode("utf-16-le"))
+    if at < 0:
+        return None
+    at = data.find(b"\xbd\x04\xef\xfe", at, at + 64)
+    if at < 0:
+        return None
+    ms, ls = struct.unpack_from("<II", data, at + 8)
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
 def run(args, **kw):
@@ -123,34 +137,43 @@ FIXUPS = {
 }
 
 
-def fix_rows(table, text):
-    if table not in FIXUPS:
+def fix_rows(table, text, fixups=FIXUPS):
+    if table not in fixups:
         return text
     lines = text.split("\n")
     columns = lines[0].split("\t")
     done = set()
     for i, line in enumerate(lines[3:], start=3):
         fields = line.split("\t")
-        for key_column, key, column, value in FIXUPS[table]:
+        for key_column, key, column, value in fixups[table]:
             if len(fields) == len(columns) and key in (None, fields[columns.index(key_column)]):
                 fields[columns.index(column)] = value
                 done.add(key)
         lines[i] = "\t".join(fields)
-    missing = [f[1] for f in FIXUPS[table] if f[1] not in done]
+    missing = [f[1] for f in fixups[table] if f[1] not in done]
     if missing:
         raise Refused(f"the {table} table that wixl wrote lacks the rows {missing}")
     return "\n".join(lines)
 
 
-def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
+def check(settings):
+    """What the package takes from the settings, or Refused: (firm, stamp,
+    version, install folder's name)."""
     values = read_settings(settings)
     for key in ("FirmCode", "BuildStamp"):
         if not values.get(key):
             raise Refused(f"{settings}: {key} is missing or empty")
     firm = unicodedata.normalize("NFC", values["FirmCode"])
     stamp = values["BuildStamp"]
-    version = msi_version(stamp)
-    folder = firm_folder(firm)
+    return firm, stamp, msi_version(stamp), firm_folder(firm)
+
+
+def package_name(stamp, per_machine):
+    return f"ToviraB2b-{stamp}{'-permachine' if per_machine else ''}.msi"
+
+
+def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
+    firm, stamp, version, folder = check(settings)
     scope = "machine" if per_machine else "user"
 
     def derived(what):
@@ -171,13 +194,27 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
                         "Eski sürüme dönmek için önce kurulu olanı kaldırın.",
         "FirmFolder": folder,
         "RegistryKey": f"Software\\Tovira B2b\\{firm}",
+        "ScopeMessage": (
+            f"Bu paket makine başına kurulur (ALLUSERS=1). Kullanıcı başına kurmak için "
+            f"{package_name(stamp, False)} paketini kullanın." if per_machine else
+            f"Bu paket kullanıcı başına kurulur; ALLUSERS ile kurulamaz. Makine başına kurmak için "
+            f"{package_name(stamp, True)} paketini kullanın."),
+        "SystemMessage": (
+            "Bu paket kullanıcı başına kurulur ve SYSTEM hesabıyla (sistem bağlamında) kurulamaz: "
+            f"kullanıcının kendi oturumunda kurun ya da {package_name(stamp, True)} paketini kullanın."),
     }
     # ASCII tokens that wixl passes through untouched; replaced in the tables.
     tokens = {name: f"ZZTOVIRA{i}ZZ" for i, name in enumerate(texts)}
 
     out = Path(out)
     out.mkdir(parents=True, exist_ok=True)
-    name = f"ToviraB2b-{stamp}{'-permachine' if per_machine else ''}.msi"
+    name = package_name(stamp, per_machine)
+    # The programs' versions, for Windows Installer's file-version rules at
+    # repair (wixl leaves the column empty).
+    versions = {"ToviraB2b.exe": file_version(exe)}
+    if updater:
+        versions["ToviraB2bTm.exe"] = file_version(updater)
+    file_rows = [("File", f, "Version", v) for f, v in versions.items() if v]
     with tempfile.TemporaryDirectory(dir=work) as tmp:
         stage = Path(tmp)
         # wixl finds its sources by relative names only.
@@ -189,9 +226,12 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
         defines = {"ProductCode": product_code, "UpgradeCode": upgrade_code, "Version": version,
                    "Summary": f"Tovira B2b {stamp}", "Scope": scope, "WithUpdater": "yes" if updater else "no", **tokens}
         # Stable per firm and scope, so that a component means the same files
-        # in every build of one firm and never those of another.
-        for component in ("Launcher", "Updater", "MenuShortcut", "DesktopShortcut"):
-            defines[f"Guid{component}"] = derived(f"{scope}|{component}")
+        # in every build of one firm and never those of another. The
+        # programs' components took their files as key paths in place of a
+        # registry value: new components, so new names ("|file").
+        for component, kind in (("Launcher", "|file"), ("Updater", "|file"), ("MenuShortcut", ""),
+                                ("DesktopShortcut", "")):
+            defines[f"Guid{component}"] = derived(f"{scope}|{component}{kind}")
         args = ["wixl", "-a", "x86", "-o", str(msi)]
         for k, v in defines.items():
             args += ["-D", f"{k}={v}"]
@@ -211,6 +251,8 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
             for key, token in tokens.items():
                 changed = changed.replace(token, texts[key])
             changed = fix_rows(table, changed)
+            if table == "File" and file_rows:
+                changed = fix_rows(table, changed, {"File": file_rows})
             if changed != text:
                 (idt / f"{table}.idt").write_bytes(changed.replace("\n", "\r\n").encode("utf-8"))
                 run(["msibuild", str(msi), "-i", str(idt / f"{table}.idt")])
@@ -224,18 +266,31 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
         if leftover:
             raise Refused(f"a text was left unreplaced in the package: {leftover}")
         shutil.move(str(msi), out / name)
-    return out / name, version, upgrade_code
+    return out / name, version, upgrade_code, product_code, [f for f, v in versions.items() if not v]
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--settings", required=True)
-    p.add_argument("--exe", required=True)
-    p.add_argument("--icon", required=True)
-    p.add_argument("--out", required=True)
+    p.add_argument("--check", action="store_true",
+                   help="only check what the package takes from the settings; print the package's name")
+    p.add_argument("--exe")
+    p.add_argument("--icon")
+    p.add_argument("--out")
     p.add_argument("--updater")
     p.add_argument("--per-machine", action="store_true")
     a = p.parse_args()
+    if a.check:
+        try:
+            firm, stamp, version, folder = check(a.settings)
+        except Refused as e:
+            print(f"make_msi: {e}", file=sys.stderr)
+            return 2
+        print(f"make_msi: {firm}: version {version}, install folder {folder}", file=sys.stderr)
+        print(f"{package_name(stamp, a.per_machine)}\n{folder}\n{stamp}")
+        return 0
+    if not (a.exe and a.icon and a.out):
+        p.error("--exe, --icon and --out are needed to build a package")
     if a.updater and not Path(a.updater).is_file():
         print(f"make_msi: no updater file {a.updater}", file=sys.stderr)
         return 2
@@ -243,13 +298,18 @@ def main():
         print("make_msi: wixl is not installed (Debian: wixl msitools; scripts/install-deps.sh)", file=sys.stderr)
         return 2
     try:
-        msi, version, upgrade = build(a.settings, a.exe, a.icon, a.out, a.updater, a.per_machine)
+        msi, version, upgrade, product, unversioned = build(a.settings, a.exe, a.icon, a.out, a.updater,
+                                                            a.per_machine)
     except Refused as e:
         print(f"make_msi: {e}", file=sys.stderr)
         return 2
     scope = "per machine (Program Files)" if a.per_machine else "per user (no administrator needed)"
     # What it made on standard error; its path alone on standard output.
     print(f"make_msi: {msi.name}: version {version}, {scope}, UpgradeCode {upgrade}", file=sys.stderr)
+    print(f"make_msi: ProductCode {product} (uninstall: msiexec /x {product} /qn)", file=sys.stderr)
+    for name in unversioned:
+        print(f"make_msi: WARNING: {name} has no version resource: a repair or an upgrade of the same "
+              "version compares it by its contents only", file=sys.stderr)
     if not a.updater:
         print("make_msi: WARNING: the package holds no ToviraB2bTm.exe (give --updater PATH): when the "
               "published version differs from this build's stamp, every start of the launcher hands over "

@@ -1,5 +1,5 @@
 #pragma once
-// The application object: how a step ends the program.
+// The application object: ending the program, and its file.
 #include "base/Texts.h"
 
 class IApplication {

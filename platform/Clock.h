@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// The clock that reseeds the random generator.
+// The clock that seeds a pseudo-random generator.
 class IClock {
  public:
   virtual ~IClock() = default;

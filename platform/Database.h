@@ -1,6 +1,6 @@
 #pragma once
-// The back-office database: the connection (baglanti_data) and the sign-in
-// stored procedure on it (proc_kontrol). Failures throw DatabaseError.
+// A database connection and a stored procedure run on it. Failures throw
+// DatabaseError.
 #include <optional>
 #include <string>
 
@@ -24,7 +24,7 @@ class IStoredProc {
  public:
   virtual ~IStoredProc() = default;
   virtual void Close() = 0;
-  // Sets an input parameter ("@KulAdi", "@Sifre") from an 8-bit text.
+  // Sets a named input parameter ("@Name") from an 8-bit text.
   virtual void SetParam(const std::string& name, const Text& value) = 0;
   // Runs the procedure; its first result set is open at its first row.
   virtual void Open() = 0;

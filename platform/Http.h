@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP client of the configuration web service (wbcek).
+// An HTTP client: GETs within time limits.
 #include "base/Secret.h"
 #include "base/Texts.h"
 
@@ -12,8 +12,8 @@ struct HttpTimeLimits {
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
-  // One GET of the address as given. Returns the body byte for byte (it may
-  // carry the connection text: held as a secret); throws
+  // One GET of the address as given. Returns the body byte for byte (held as
+  // a secret, since a body may carry one); throws
   // HttpError on every failure (no connection, broken transfer, a status
   // outside 200..299, a Location header, a time limit, a body over 1 MiB).
   virtual SecretText Get(const Text& url) = 0;

@@ -1,9 +1,8 @@
 #pragma once
 // The three modal message displays, each with one OK button. The plain
 // message window and the general error display carry the application title,
-// which the implementation is given. What they show is decided above this
-// layer: the texts in login/UserTexts.h, the failures' own texts by the
-// presenter and the event boundary (shared/Guard.h).
+// which the implementation is given. What they show is decided by the
+// layers above.
 #include "base/Texts.h"
 
 class IMessages {

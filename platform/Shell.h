@@ -1,5 +1,5 @@
 #pragma once
-// The shell: starting programs and what the browser launch asks of Windows.
+// The shell: starting a program and finding the system folder.
 #include <cstdint>
 
 #include "base/Texts.h"

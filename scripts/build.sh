@@ -1,41 +1,42 @@
 #!/usr/bin/env bash
 # Builds the native build (logic and unit tests), the Windows exe with the
-# given settings (default config/demo.ini) and the exe the Wine tests run.
-# Usage: scripts/build.sh [--sign CERT.pfx] [--msi [--updater ToviraB2bTm.exe]
-#                         [--per-machine]] [settings.ini]
-#   --sign signs build/win32/ToviraB2b.exe with Authenticode (the password in
-#   TOVIRA_SIGN_PASSWORD or TOVIRA_SIGN_PASSWORD_FILE, see scripts/ship-exe.sh);
-#   without it the exe stays unsigned. Either way ToviraB2b.exe.sha256 is
-#   written beside it.
-#   --msi also writes the Windows Installer package beside the exe,
-#   ToviraB2b-<BuildStamp>.msi (per machine: ...-permachine.msi) and its
-#   .sha256, from the signed exe, signed in turn with the same certificate
-#   (packaging/make_msi.py). --updater puts the firm's ToviraB2bTm.exe into it.
+# given settings (default config/demo.ini) in build/win32 and the exe the
+# Wine tests run. What a firm ships is made by scripts/ship.sh, into a
+# folder of its own under dist/.
+# Usage: scripts/build.sh [--sign CERT.pfx] [--msi] [--updater ToviraB2bTm.exe]
+#                         [--per-machine] [settings.ini]
+#   --sign, --msi, --updater and --per-machine hand over to scripts/ship.sh
+#   once build/win32 is built (its options of the same names; --msi alone
+#   ships unsigned).
 #   TOVIRA_JOBS caps the parallel jobs (default: every core).
 # TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
 # the test exe (the demo needs neither).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cert="" msi="" updater="" per_machine=""
+ship=() shipping=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sign)
       [ -n "${2:-}" ] || { echo "build.sh: --sign needs a certificate file" >&2; exit 2; }
-      cert="$(realpath "$2")"; shift 2 ;;
-    --msi) msi=1; shift ;;
+      ship+=(--sign "$(realpath "$2")"); shipping=1; shift 2 ;;
+    --msi) shipping=1; shift ;;
     --updater)
       [ -f "${2:-}" ] || { echo "build.sh: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
-      updater="$(realpath "$2")"; shift 2 ;;
-    --per-machine) per_machine=1; shift ;;
+      ship+=(--updater "$(realpath "$2")"); shift 2 ;;
+    --per-machine) ship+=(--per-machine); shift ;;
     -*) echo "build.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-if [ -z "$msi" ] && { [ -n "$updater" ] || [ -n "$per_machine" ]; }; then
-  echo "build.sh: --updater and --per-machine go with --msi" >&2; exit 2
+if [ -z "$shipping" ] && [ ${#ship[@]} -gt 0 ]; then
+  echo "build.sh: --updater and --per-machine go with --msi or --sign" >&2; exit 2
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
+if [ -n "$shipping" ]; then
+  # What shipping refuses (a stamp, a certificate) is refused before the trees are built.
+  "$root/scripts/ship.sh" --check "${ship[@]}" "$settings"
+fi
 toolchain="$root/cmake/mingw-i686.cmake"
 
 # Each tree is named before its build, so that a reader of the progress
@@ -59,13 +60,9 @@ echo "build.sh: build/win32: the launcher, ToviraB2b.exe, with ${settings#"$root
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
-"$root/scripts/ship-exe.sh" "$root/build/win32/ToviraB2b.exe" ${cert:+"$cert"}
-if [ -n "$msi" ]; then
-  # The package carries the exe as shipped (signed first), then is signed itself.
-  package="$(/usr/bin/python3 "$root/packaging/make_msi.py" --settings "$settings" \
-      --exe "$root/build/win32/ToviraB2b.exe" --icon "$root/ui/pictures/ToviraB2b.ico" \
-      --out "$root/build/win32" ${updater:+--updater "$updater"} ${per_machine:+--per-machine})"
-  "$root/scripts/ship-exe.sh" "$package" ${cert:+"$cert"}
+if [ -n "$shipping" ]; then
+  # Signed, packaged and checksummed in dist/<firm>-<stamp>/, never in the tree.
+  TOVIRA_SHIP_TREE="$root/build/win32" "$root/scripts/ship.sh" "${ship[@]}" "$settings"
 fi
 if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   # The test exe's service port is part of its settings: one for each build

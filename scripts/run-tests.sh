@@ -43,11 +43,9 @@ step ctest-sanitizers.log env ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN
   bash -c "cd '$root/build/native-asan' && ctest --output-on-failure -j$(nproc)"
 phase "fuzz targets, ${TOVIRA_FUZZ_SECONDS:-10}s each, all at once"
 step fuzz.log "$root/tests/fuzz/run.sh" "$root/build/native-asan" "$out/fuzz" "${TOVIRA_FUZZ_SECONDS:-10}"
-if [ -d "$root/tests/e2e" ]; then
-  phase "the exe under Wine (pytest, $workers workers)"
-  step pytest.log /usr/bin/python3 -m pytest -v -rfEs --durations=15 -p no:cacheprovider -n "$workers" \
-    "$root/tests/e2e" "$@"
-fi
+phase "the exe under Wine (pytest, $workers workers)"
+step pytest.log /usr/bin/python3 -m pytest -v -rfEs --durations=15 -p no:cacheprovider -n "$workers" \
+  "$root/tests/e2e" "$@"
 # Last: no secret of the tests in anything the run left behind, nor in the
 # program the tests ran.
 /usr/bin/python3 "$root/tests/support/check_secrets.py" "$out" "$root/build/win32-test/ToviraB2b.exe" || status=1

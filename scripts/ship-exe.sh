@@ -5,32 +5,35 @@
 # writes its SHA-256 checksum beside it (FILE.sha256, in the form
 # `sha256sum -c` reads).
 # Usage: scripts/ship-exe.sh FILE [CERT.pfx]
+#        scripts/ship-exe.sh --check-certificate CERT.pfx
 #   The certificate's password comes from TOVIRA_SIGN_PASSWORD or the file
 #   named by TOVIRA_SIGN_PASSWORD_FILE, never from the command line;
 #   TOVIRA_SIGN_TIMESTAMP may name an RFC 3161 time-stamp server.
+#   --check-certificate only checks that the password opens the PFX and that
+#   it holds a private key (scripts/ship.sh asks before it builds).
 # Everything is done on a copy beside the file; the file and its checksum are
 # replaced only when every step succeeded, so a failed signing leaves both as
 # they were.
 set -euo pipefail
-file="$1"
-cert="${2:-}"
-name="$(basename "$file")"
 fail() { echo "ship-exe: $*" >&2; exit 1; }
-[ -f "$file" ] || fail "no file $file"
-# Beside the file, so that the final moves are renames on one file system.
-work="$(mktemp -d "$(dirname "$file")/.ship-$name.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cp -p "$file" "$work/in"
-
-# A signature from an earlier signed build of an unchanged file goes first.
-if osslsigncode extract-signature -in "$work/in" -out "$work/old.sig" >/dev/null 2>&1; then
-  osslsigncode remove-signature -in "$work/in" -out "$work/unsigned" >/dev/null ||
-    fail "could not remove the earlier signature of $name"
-  mv "$work/unsigned" "$work/in"
+check_only=""
+if [ "${1:-}" = --check-certificate ]; then
+  check_only=1
+  cert="${2:-}"
+  [ -n "$cert" ] || fail "--check-certificate needs a certificate file"
+  work="$(mktemp -d)"
+else
+  file="$1"
+  cert="${2:-}"
+  name="$(basename "$file")"
+  [ -f "$file" ] || fail "no file $file"
+  # Beside the file, so that the final moves are renames on one file system.
+  work="$(mktemp -d "$(dirname "$file")/.ship-$name.XXXXXX")"
 fi
+trap 'rm -rf "$work"' EXIT
 
-if [ -n "$cert" ]; then
-  [ -f "$cert" ] || fail "no certificate file $cert"
+# The password into a file of the work folder, only this user's.
+read_password() {
   (
     umask 077
     if [ -n "${TOVIRA_SIGN_PASSWORD_FILE:-}" ]; then
@@ -43,6 +46,50 @@ if [ -n "$cert" ]; then
       fail "give the certificate's password in TOVIRA_SIGN_PASSWORD or TOVIRA_SIGN_PASSWORD_FILE"
     fi
   )
+}
+
+# The two faults of a PFX that osslsigncode words least clearly: a password
+# that does not open it, and a file without the private key. Sets `why`.
+check_certificate() {
+  local base flag="" opened="" legacy keys
+  base="$(basename "$cert")"
+  for legacy in "" -legacy; do
+    if openssl pkcs12 $legacy -in "$cert" -nokeys -passin "file:$work/pass" >/dev/null 2>&1; then
+      opened=1 flag="$legacy"; break
+    fi
+  done
+  if [ -z "$opened" ]; then
+    why="the password does not open $base (or it is not a PFX/PKCS#12 file)"
+    return 1
+  fi
+  keys="$(openssl pkcs12 $flag -in "$cert" -nocerts -nodes -passin "file:$work/pass" 2>/dev/null |
+          grep -c "PRIVATE KEY" || true)"
+  if [ "${keys:-0}" -eq 0 ]; then
+    why="$base holds no private key, so it cannot sign: export the code-signing certificate again with its private key (a .pfx that includes the key)"
+    return 1
+  fi
+}
+
+if [ -n "$check_only" ]; then
+  [ -f "$cert" ] || fail "no certificate file $cert"
+  read_password
+  check_certificate || fail "$why"
+  echo "ship-exe: $(basename "$cert") opens with the given password and holds a private key"
+  exit 0
+fi
+cp -p "$file" "$work/in"
+
+# A signature from an earlier signed build of an unchanged file goes first.
+if osslsigncode extract-signature -in "$work/in" -out "$work/old.sig" >/dev/null 2>&1; then
+  osslsigncode remove-signature -in "$work/in" -out "$work/unsigned" >/dev/null ||
+    fail "could not remove the earlier signature of $name"
+  mv "$work/unsigned" "$work/in"
+fi
+
+if [ -n "$cert" ]; then
+  [ -f "$cert" ] || fail "no certificate file $cert"
+  read_password
+  check_certificate || fail "signing $name failed: $why; $name and its checksum are left as they were"
   stamp=()
   [ -n "${TOVIRA_SIGN_TIMESTAMP:-}" ] && stamp=(-ts "$TOVIRA_SIGN_TIMESTAMP")
   if ! osslsigncode sign -pkcs12 "$cert" -readpass "$work/pass" -h sha256 -n "Tovira B2b" \

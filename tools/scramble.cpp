@@ -19,7 +19,7 @@
 
 #include "ScrambleKeyRules.h"
 #include "base/Texts.h"
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

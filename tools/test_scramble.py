@@ -7,6 +7,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from tovira_settings import scramble
+
 TOOL = sys.argv.pop(1) if len(sys.argv) > 1 else "scramble"
 # The configure step whose key rules the tool's advice must follow.
 CMAKE = sys.argv.pop(1) if len(sys.argv) > 1 else "cmake"
@@ -43,10 +45,6 @@ def high_bytes(ranges):
     return out
 
 
-def xor(data, key):
-    return bytes(b ^ ((key >> 8) & 0xFF) for b in data)
-
-
 class ScrambleTool(unittest.TestCase):
     def test_scrambles_utf8_text_as_windows_1254_bytes(self):
         cases = [
@@ -60,7 +58,7 @@ class ScrambleTool(unittest.TestCase):
             with self.subTest(text=text, key=key):
                 result = run("--key", hex(key), text)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout, xor(text.encode("cp1254"), key))
+                self.assertEqual(result.stdout, scramble(text.encode("cp1254"), key))
 
     def test_reveal_gives_the_text_back(self):
         for text in ["Girişte Hata Oluştu", "a\r\nb\x00c", "x" * 700]:
@@ -81,7 +79,7 @@ class ScrambleTool(unittest.TestCase):
             with self.subTest(text=text, key=hex(key)):
                 result = run("-k", hex(key), text)
                 self.assertEqual(result.returncode, 0)
-                self.assertEqual(result.stdout, xor(text.encode("cp1254"), key))
+                self.assertEqual(result.stdout, scramble(text.encode("cp1254"), key))
                 self.assertEqual(b"warning" in result.stderr, warned, result.stderr)
 
     def test_a_line_end_that_echo_adds_is_named_not_advised_away(self):
@@ -91,7 +89,7 @@ class ScrambleTool(unittest.TestCase):
             with self.subTest(stdin=stdin, key=hex(key)):
                 result = run("-k", hex(key), stdin=stdin)
                 self.assertEqual(result.returncode, 0)
-                self.assertEqual(result.stdout, xor(stdin, key))
+                self.assertEqual(result.stdout, scramble(stdin, key))
                 self.assertIn(b"the text ends in a line end", result.stderr)
                 self.assertNotIn(b"high byte is", result.stderr)
         result = run("-k", "0x03A5", stdin=b"Driver={x};Pwd=gizli")
@@ -129,13 +127,13 @@ class ScrambleTool(unittest.TestCase):
     def test_raw_bytes_from_standard_input_are_kept_whole(self):
         data = bytes(range(256))
         result = run("-k", "0x70A5", "--raw", stdin=data)
-        self.assertEqual(result.stdout, xor(data, 0x70A5))
+        self.assertEqual(result.stdout, scramble(data, 0x70A5))
         back = run("-k", "0x70A5", "--raw", "--reveal", stdin=result.stdout)
         self.assertEqual(back.stdout, data)
 
     def test_hex_form_both_ways(self):
         result = run("-k", "0x70A5", "--hex", "İ1")
-        self.assertEqual(result.stdout, xor("İ1".encode("cp1254"), 0x70A5).hex().encode() + b"\n")
+        self.assertEqual(result.stdout, scramble("İ1".encode("cp1254"), 0x70A5).hex().encode() + b"\n")
         back = run("-k", "0x70A5", "--hex", "--reveal", stdin=result.stdout)
         self.assertEqual(back.stdout.decode(), "İ1")
 

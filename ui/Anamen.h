@@ -22,7 +22,7 @@
 #include "platform/Application.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/Messages.h"
-#include "shared/Guard.h"
+#include "context/Guard.h"
 #include "ui/Accessibility.h"
 #include "ui/AnamenScene.h"
 

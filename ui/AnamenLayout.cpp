@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/win32/Win32Errors.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 #include "ui/AnamenIds.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/ToolJson.h"
+
 namespace {
 
 std::wstring ModuleFolder() {
@@ -29,16 +31,6 @@ std::wstring ModuleName() {
   const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   path.resize(n);
   return path.substr(path.find_last_of(L'\\') + 1);
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
 }
 
 std::wstring Wide(const std::string& utf8) {
@@ -90,24 +82,6 @@ std::wstring AddressOf(const std::vector<std::wstring>& args) {
   return L"";
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 bool WriteRequest(const std::wstring& folder, const std::string& content) {
   wchar_t name[64];
   wsprintfW(name, L"\\%lu-%lu", GetCurrentProcessId(), GetTickCount());
@@ -136,11 +110,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (argv) LocalFree(argv);
 
   const std::wstring address = AddressOf(args);
-  std::string content = "{\"browser\": " + JsonString(Utf8(ModuleName())) +
-                        ", \"address\": " + JsonString(Utf8(address)) + ", \"args\": [";
+  std::string content = "{\"browser\": " + Json(ModuleName()) +
+                        ", \"address\": " + Json(address) + ", \"args\": [";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (i) content += ", ";
-    content += JsonString(Utf8(args[i]));
+    content += Json(args[i]);
   }
   content += "]}\n";
 

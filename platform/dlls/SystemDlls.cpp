@@ -2,7 +2,7 @@
 // folder only. Imported directly, such a DLL (WinHTTP, ODBC, the common
 // controls) would be looked for first in the exe's own folder, before the
 // program runs a line: a file of that name dropped beside an exe started
-// from a download or a share would run inside the launcher. Their entry
+// from a download or a share would run inside the program. Their entry
 // points are defined in *Imports.cpp under their own names, in place of the
 // import libraries; each loads its DLL once, from here, and calls the real
 // function.

@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's way to the DLLs that are not among Windows' known DLLs:
+// The way to the DLLs that are not among Windows' known DLLs:
 // from the system folder only (see SystemDlls.cpp).
 #include <windows.h>
 

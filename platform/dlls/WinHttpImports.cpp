@@ -26,8 +26,6 @@ TOVIRA_FORWARD(WinHttp, HINTERNET, WinHttpOpenRequest,
 TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpQueryDataAvailable, (HINTERNET a, LPDWORD b), (a, b), FALSE)
 TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpQueryHeaders,
                (HINTERNET a, DWORD b, LPCWSTR c, LPVOID d, LPDWORD e, LPDWORD f), (a, b, c, d, e, f), FALSE)
-TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpQueryOption, (HINTERNET a, DWORD b, LPVOID c, LPDWORD d),
-               (a, b, c, d), FALSE)
 TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpReadData, (HINTERNET a, LPVOID b, DWORD c, LPDWORD d), (a, b, c, d),
                FALSE)
 TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpReceiveResponse, (HINTERNET a, LPVOID b), (a, b), FALSE)
@@ -41,5 +39,3 @@ TOVIRA_FORWARD(WinHttp, WINHTTP_STATUS_CALLBACK, WinHttpSetStatusCallback,
                WINHTTP_INVALID_STATUS_CALLBACK)
 TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpSetTimeouts, (HINTERNET a, int b, int c, int d, int e),
                (a, b, c, d, e), FALSE)
-TOVIRA_FORWARD(WinHttp, WINBOOL, WinHttpWriteData, (HINTERNET a, LPCVOID b, DWORD c, LPDWORD d),
-               (a, b, c, d), FALSE)

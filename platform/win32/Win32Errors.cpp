@@ -1,6 +1,5 @@
 #include "platform/win32/Win32Errors.h"
 
-#include <cstdio>
 #include <string>
 
 Text SystemErrorText(DWORD code) {
@@ -34,10 +33,4 @@ PlatformError Win32Error(const char* api, DWORD code, const Text& what) {
 PlatformError LastWin32Error(const char* api, const Text& what) {
   const DWORD code = GetLastError();
   return Win32Error(api, code, what);
-}
-
-PlatformError HresultError(const char* api, HRESULT result, const Text& what) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(result));
-  return Compose(api, static_cast<unsigned long>(result), hex, what);
 }

@@ -15,6 +15,3 @@ PlatformError Win32Error(const char* api, DWORD code, const Text& what = {});
 // The same with the code GetLastError holds: call it right after the failed
 // call, before anything else can change the code.
 PlatformError LastWin32Error(const char* api, const Text& what = {});
-
-// For calls that return an HRESULT instead.
-PlatformError HresultError(const char* api, HRESULT result, const Text& what = {});

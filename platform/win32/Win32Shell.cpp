@@ -1,8 +1,9 @@
 #include "platform/win32/Win32Shell.h"
 
-#include "platform/win32/Win32Basics.h"  // windows.h, before shellapi.h
-
+#include <windows.h>  // before shellapi.h
 #include <shellapi.h>
+
+#include <string>
 
 void Win32Shell::Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) {
   const std::wstring wideFile = ToWide(file);

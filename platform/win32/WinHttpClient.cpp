@@ -201,7 +201,7 @@ SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& 
 
   // Wine reads until the buffer is full when some data is already there:
   // so only what is there is ever asked for.
-  // The body may be the connection text: every block it outgrows is wiped.
+  // The body may hold a secret: every block it outgrows is wiped.
   SecretText body;
   for (;;) {
     DWORD available = 0;

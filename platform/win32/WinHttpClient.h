@@ -1,15 +1,16 @@
 #pragma once
-// wbcek over WinHTTP. WinHTTP's calls live in this pair of files only (its
-// handle owner in platform/win32/Win32Handles.h); wininet.h must never be included
-// beside it.
+// The HTTP client over WinHTTP. WinHTTP's calls stay in the WinHttp* files
+// of this folder (the client, one request's steps in WinHttpSteps.h, the
+// errors in WinHttpErrors.h; its handle owner in Win32Handles.h); wininet.h
+// must never be included beside them.
 #include <windows.h>
 #include <winhttp.h>
 
 #include "platform/win32/Win32Handles.h"
 #include "platform/Http.h"
 
-// One session for the life of the process, so the cookies that the service
-// sets (a redirect's included) go back on later requests.
+// One session for the life of the process, so the cookies that a server
+// sets go back on later requests. A redirect is never followed: it fails.
 class WinHttpClient : public IHttpClient {
  public:
   explicit WinHttpClient(const HttpTimeLimits& limits);

@@ -24,7 +24,7 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "login/LoginView.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 
 namespace fakes {
 

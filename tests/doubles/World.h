@@ -5,9 +5,9 @@
 // it to a later stage.
 #include <cstdint>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "login/AnamenPresenter.h"
-#include "shared/Context.h"
+#include "context/Context.h"
 #include "tests/doubles/Fakes.h"
 
 namespace fakes {

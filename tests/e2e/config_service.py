@@ -8,13 +8,18 @@ import os
 import select
 import socket
 import struct
+import sys
 import threading
 import time
 from dataclasses import dataclass, field
 from pathlib import Path
 from urllib.parse import urlsplit
 
-from wine_session import built_settings, wait_until, worker_index
+from wine_session import ROOT, built_settings, wait_until, worker_index
+
+sys.path.insert(0, str(ROOT / "tools"))
+import tovira_settings  # noqa: E402
+from tovira_settings import scramble, scramble_text  # noqa: E402
 
 
 def _settings_file():
@@ -33,24 +38,7 @@ SETTINGS = _settings_file()
 
 
 def read_settings(path=SETTINGS):
-    values = {}
-    data = path.read_bytes()
-    try:  # as the build reads it: UTF-8, or else Windows-1254 bytes
-        text = data.decode("utf-8-sig")
-    except UnicodeDecodeError:
-        text = data.decode("cp1254")
-    for line in text.splitlines():
-        line = line.strip()
-        if not line or line.startswith((";", "#", "[")):
-            continue
-        key, _, value = line.partition("=")
-        values[key.strip()] = value.strip()
-    return values
-
-
-def scramble(data: bytes, key: int) -> bytes:
-    h = (key >> 8) & 0xFF
-    return bytes(b ^ h for b in data)
+    return tovira_settings.read_settings(path)
 
 
 @dataclass
@@ -153,7 +141,7 @@ class ConfigService:
         return self
 
     def scrambled(self, text: str) -> bytes:
-        return scramble(text.encode("cp1254"), self.key)
+        return scramble_text(text, self.key)
 
     def unscramble_digits(self, target: str, resource: str) -> str:
         """The request number a target carries, revealed."""

@@ -1,5 +1,6 @@
 """The remember-me file as the tests write it: a record's filler, and the
 older form, scrambled with the build's key."""
+import tovira_settings
 from config_service import read_settings
 
 FILLER = "123456 - ABC"
@@ -10,6 +11,5 @@ def scramble_key():
 
 
 def older_form(record: str) -> bytes:
-    """A record scrambled with the key's high byte, as the older form holds it."""
-    h = (scramble_key() >> 8) & 0xFF
-    return bytes(b ^ h for b in record.encode("cp1254"))
+    """A record in the older form, scrambled with the build's key."""
+    return tovira_settings.older_form(record, scramble_key())

@@ -9,7 +9,7 @@ def run(args, **kw):
 
 def make_certificates(d):
     """A test root, another root, and a code-signing certificate the first
-    issued, in a PFX with a password, in folder d."""
+    issued, in a PFX with a password (and in one without its key), in folder d."""
     d.mkdir(parents=True, exist_ok=True)
 
     def ssl(*args):
@@ -29,8 +29,10 @@ def make_certificates(d):
     password = "Gizli-Söz 42"
     ssl("pkcs12", "-export", "-out", "signer.pfx", "-inkey", "signer.key", "-in", "signer.pem",
         "-certfile", "root.pem", "-passout", f"pass:{password}")
-    return {"dir": d, "pfx": d / "signer.pfx", "root": d / "root.pem", "other": d / "other.pem",
-            "password": password}
+    # The same certificate exported without its private key.
+    ssl("pkcs12", "-export", "-nokeys", "-out", "nokey.pfx", "-in", "signer.pem", "-passout", f"pass:{password}")
+    return {"dir": d, "pfx": d / "signer.pfx", "nokey": d / "nokey.pfx", "root": d / "root.pem",
+            "other": d / "other.pem", "password": password}
 
 
 def verify(path, root):

@@ -22,7 +22,7 @@ import shutil
 
 import pytest
 
-from config_service import read_settings
+from config_service import read_settings, scramble
 from launcher import CONTROL_IDS
 from wine_session import wait_until
 
@@ -45,8 +45,7 @@ def older_form_fields(content: bytes):
     lines = re.split(rb"\r\n|\r|\n", body)
     if lines[-1] == b"":
         lines.pop()
-    h = (int(read_settings()["ScrambleKey"], 0) >> 8) & 0xFF
-    record = bytes(b ^ h for b in b"".join(line + b"\r\n" for line in lines))
+    record = scramble(b"".join(line + b"\r\n" for line in lines), read_settings()["ScrambleKey"])
     fields = []
     while b"|" in record:
         bar = record.index(b"|")

@@ -4,7 +4,6 @@ names, and a back office whose database breaks in each way it can."""
 import contextlib
 import os
 import re
-import shutil
 import signal
 import socket
 import subprocess
@@ -17,7 +16,7 @@ import pytest
 from config_service import read_settings
 from database_support import children_of, process_figures, psql, wine_process
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
-from signin_support import PORTAL, WEB_BASE, browsers, choose, expected_argv, sign_in  # noqa: F401
+from signin_support import PORTAL, WEB_BASE, browsers, expected_argv, sign_in  # noqa: F401
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
 from launcher import EXE_NAME
 from wine_session import ROOT, wait_until

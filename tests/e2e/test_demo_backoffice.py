@@ -3,22 +3,25 @@ demo/backoffice.py on loopback with a settings file of its own, the real
 scramble tool, and the demo's sign-in function in the test PostgreSQL."""
 import os
 import socket
+import ssl
 import subprocess
-import time
 import urllib.error
 import urllib.request
 
 import pytest
 
+from config_service import scramble
 from database_support import load_sql, psql
+from tls_support import Pki, TRUSTED_ROOT
 from wine_session import ROOT, wait_until
 
 KEY = 0x70A5
 SCRAMBLE = os.environ.get("TOVIRA_SCRAMBLE_TOOL", str(ROOT / "build/native/tools/scramble"))
+BACKOFFICE = ROOT / "demo/backoffice.py"
 
 
 def xor(data: bytes) -> bytes:
-    return bytes(b ^ (KEY >> 8) for b in data)
+    return scramble(data, KEY)
 
 
 def free_port():
@@ -27,47 +30,60 @@ def free_port():
         return s.getsockname()[1]
 
 
-@pytest.fixture(scope="module")
-def office(postgres, tmp_path_factory):
-    for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
-        load_sql(postgres, ROOT / "demo/sql" / name)
-    folder = tmp_path_factory.mktemp("backoffice")
-    port = free_port()
+def write_settings(folder, base):
+    """The settings in UTF-8, as the README recommends, with a Turkish letter
+    that Windows-1254 and UTF-8 write differently."""
     settings = folder / "settings.ini"
     settings.write_text(f"""[Degerler]
-ConnectionInfoUrl = http://127.0.0.1:{port}/Config/Baglanti.aspx?No=
-WebBaseUrl = http://127.0.0.1:{port}/Config/WebAdres.aspx?No=
-VersionUrl = http://127.0.0.1:{port}/Config/Surum.aspx?No=
+ConnectionInfoUrl = {base}/Config/Baglanti.aspx?No=
+WebBaseUrl = {base}/Config/WebAdres.aspx?No=
+VersionUrl = {base}/Config/Surum.aspx?No=
+FirmCode = Şimşek Yapı
 BuildStamp = 20160331
 ScrambleKey = {KEY:#x}
 SessionPage = Oturum.aspx
-""", encoding="cp1254")
+""", encoding="utf-8")
+    return settings
+
+
+def start_office(postgres, folder, scheme="http", tls_args=()):
+    """The back office on a free port; returns (process, base address, log file)."""
+    port = free_port()
+    base = f"{scheme}://127.0.0.1:{port}"
     text = folder / "connection-text"
     text.write_text("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5;Database=ş;Uid=b2b_giris;Pwd=gizli;\n")
-    log = open(folder / "log", "wb")
-    proc = subprocess.Popen(["/usr/bin/python3", str(ROOT / "demo/backoffice.py"), "--settings", str(settings),
-                             "--scramble", SCRAMBLE, "--connection-text-file", str(text), "--",
-                             "-h", "127.0.0.1", "-p", str(postgres["port"]), "-U", postgres["user"],
-                             "-d", postgres["db"]], stdout=subprocess.DEVNULL, stderr=log)
+    log_path = folder / "log"
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(["/usr/bin/python3", str(BACKOFFICE), "--settings", str(write_settings(folder, base)),
+                                 "--scramble", SCRAMBLE, "--connection-text-file", str(text), *tls_args, "--",
+                                 "-h", "127.0.0.1", "-p", str(postgres["port"]), "-U", postgres["user"],
+                                 "-d", postgres["db"]], stdout=subprocess.DEVNULL, stderr=log)
 
     def up():
         if proc.poll() is not None:
-            raise AssertionError((folder / "log").read_text())
+            raise AssertionError(log_path.read_text())
         with socket.socket() as s:
             return s.connect_ex(("127.0.0.1", port)) == 0
 
     wait_until(up, 20, what="the back office to listen")
+    return proc, base, log_path
+
+
+@pytest.fixture(scope="module")
+def office(postgres, tmp_path_factory):
+    for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
+        load_sql(postgres, ROOT / "demo/sql" / name)
+    proc, base, log = start_office(postgres, tmp_path_factory.mktemp("backoffice"))
     try:
-        yield {"base": f"http://127.0.0.1:{port}", "log": folder / "log", "pg": postgres}
+        yield {"base": base, "log": log, "pg": postgres}
     finally:
         proc.terminate()
         proc.wait(10)
-        log.close()
 
 
-def get(url):
+def get(url, context=None):
     try:
-        with urllib.request.urlopen(url, timeout=10) as answer:
+        with urllib.request.urlopen(url, timeout=10, context=context) as answer:
             return answer.status, answer.read()
     except urllib.error.HTTPError as error:
         return error.code, error.read()
@@ -138,3 +154,37 @@ def test_the_launchers_role_may_only_run_the_function(office):
     assert psql(pg, "-c", "SELECT * FROM sp_B2bGiris('demo', 'demo123')").startswith("OK|")
     with pytest.raises(subprocess.CalledProcessError):
         psql(pg, "-c", "SELECT sifre_ozet FROM b2b_kullanici")
+
+
+def test_https_with_the_given_certificate_and_key(postgres, tmp_path):
+    pki = Pki(tmp_path / "pki")
+    chain = pki.server("office", "127.0.0.1")
+    proc, base, log = start_office(postgres, tmp_path, "https", ["--certificate", str(chain), "--key", str(pki.key)])
+    try:
+        trusting = ssl.create_default_context(cafile=str(pki.root(TRUSTED_ROOT)))
+        assert get(base + "/Config/Surum.aspx?No=12", trusting) == (200, b"20160331")
+        # The portal's web base is the HTTPS address too (upper case: with this
+        # key a leading "https" would be trimmed away by the launcher).
+        assert get(base + "/Config/WebAdres.aspx?No=", trusting) == (200, xor(base.upper().encode()))
+        # A plain request on the port gets no answer, and the service goes on.
+        with pytest.raises((urllib.error.URLError, ConnectionError)):
+            urllib.request.urlopen(base.replace("https:", "http:") + "/Config/Surum.aspx?No=", timeout=10)
+        assert get(base + "/Config/Surum.aspx?No=", trusting)[0] == 200
+        assert "TLS handshake with 127.0.0.1 failed" in log.read_text()
+    finally:
+        proc.terminate()
+        proc.wait(10)
+
+
+@pytest.mark.parametrize("scheme, args, words", [
+    ("https", [], "give the server's certificate with --certificate and its key with --key"),
+    ("https", ["--certificate", "/no/such.pem", "--key", "/no/such.key"], "cannot use the certificate /no/such.pem"),
+    ("http", ["--certificate", "c.pem", "--key", "k.pem"], "--certificate and --key go with https:// addresses"),
+], ids=["https-without-certificate", "certificate-not-there", "certificate-for-http"])
+def test_what_cannot_serve_is_refused_before_listening(tmp_path, scheme, args, words):
+    (tmp_path / "text").write_text("Driver={x};")
+    done = subprocess.run(["/usr/bin/python3", str(BACKOFFICE), "--settings",
+                           str(write_settings(tmp_path, f"{scheme}://127.0.0.1:{free_port()}")),
+                           "--scramble", SCRAMBLE, "--connection-text-file", str(tmp_path / "text"), *args],
+                          capture_output=True, text=True, timeout=30)
+    assert done.returncode != 0 and words in done.stderr and "Traceback" not in done.stderr

@@ -1,8 +1,6 @@
 """The program entry under Wine: one copy only, read back from the real windows."""
 import subprocess
 
-import pytest
-
 from config_service import Reply
 from launcher import CAPTION, CONTROL_IDS
 from wine_session import wait_until

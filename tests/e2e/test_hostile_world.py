@@ -8,6 +8,7 @@ from config_service import read_settings
 from hostile_support import StoppableBackend, fill, small_file_system
 from known_secrets import CONNECTION_PASSWORD
 from launcher import CONTROL_IDS
+from remember_support import older_form
 from wine_session import wait_until
 
 REMEMBER_DIR = r"C:\ToviraB2B\Brevanis"
@@ -17,10 +18,9 @@ SIGN_IN_LIMIT = int(read_settings()["SignInTimeout"])
 BTN_GIRIS, CHB_HATIRLA, EDIT_SIFRE = (CONTROL_IDS[n] for n in ("BTN_GIRIS", "CHB_HATIRLA", "EDIT_SIFRE"))
 
 
-def older_form(record: str) -> bytes:
-    """A record scrambled with the key's high byte, as the older form holds it."""
-    h = (int(read_settings()["ScrambleKey"], 0) >> 8) & 0xFF
-    return bytes(b ^ h for b in record.encode("cp1254")) + b"\r\n"
+def older_form_line(record: str) -> bytes:
+    """A record in the older form, ending its line as an older launcher wrote it."""
+    return older_form(record) + b"\r\n"
 
 
 def general_error(run, timeout=30):
@@ -43,7 +43,7 @@ def backend(postgres, service):
 def test_a_save_on_a_full_disk_keeps_the_earlier_file_whole(session, service, backend, launcher):
     folder = session.host_path(REMEMBER_DIR)
     with small_file_system(folder, size_kib=64):
-        earlier = older_form("123456 - ABC|ali|eski|")
+        earlier = older_form_line("123456 - ABC|ali|eski|")
         (folder / "tovirab2b").write_bytes(earlier)
         fill(folder)
         run = launcher.start_ready(clean=False)

@@ -2,7 +2,7 @@
 import pytest
 
 from launcher import CAPTION
-from wine_session import HarnessError, wait_until
+from wine_session import wait_until
 
 BTN_GIRIS = 102
 KULADI, SIFRE, HATIRLA, CHROME, MOZILLA = range(108, 113)

@@ -2,7 +2,6 @@
 the login window and 19 show the second-copy box, every one of them ends with
 exit code 0, and the configuration service sees one set of requests; also
 while the first copy waits on a service that does not answer."""
-import pytest
 
 from config_service import Reply
 from launcher import CAPTION, CONTROL_IDS

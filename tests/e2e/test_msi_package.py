@@ -21,6 +21,7 @@ pytestmark = pytest.mark.skipif(not shutil.which("wixl"), reason="wixl (msitools
 SETTINGS = read_settings()
 EXE = ROOT / "build/win32-test/ToviraB2b.exe"
 TURKISH_FIRM = "Gülşen İnşaat"
+TURKISH_FOLDER = "Gulsen Insaat"  # the install folder's plain letters
 SHIP = ROOT / "scripts/ship-exe.sh"
 
 
@@ -56,6 +57,7 @@ def test_version_of_the_package_from_the_build_stamp(tmp_path, exe, stamp, versi
     ({"BuildStamp": "1.2.3.4"}, "does not compare a fourth number"),
     ({"BuildStamp": "5.2-beta"}, "BuildStamp '5.2-beta' cannot be a Windows Installer version"),
     ({"FirmCode": "Bayi/Merkez"}, "FirmCode 'Bayi/Merkez' cannot be a folder name"),
+    ({"FirmCode": "Bayi €"}, "FirmCode 'Bayi €': '€' has no plain letter for the install folder's name"),
 ])
 def test_what_cannot_be_packaged_is_refused_naming_it(tmp_path, exe, changes, words):
     done, msi = make_msi(settings_with(SETTINGS_FILE, tmp_path, **changes), exe, tmp_path)
@@ -73,10 +75,25 @@ def test_tables_carry_turkish_names_the_firms_codes_and_the_fixups(tmp_path, exe
     assert props["Manufacturer"] == TURKISH_FIRM and props["ProductName"] == "Tovira B2b"
     assert props["ARPNOMODIFY"] == "1" and props["ARPPRODUCTICON"] == "ToviraB2b.ico"
     assert "ToviraB2bTm.exe bu pakette YOK" in props["ARPCOMMENTS"] and TURKISH_FIRM in props["ARPCOMMENTS"]
-    assert {r["Directory"]: r["DefaultDir"] for r in table(first, "Directory")}["INSTALLDIR"] == TURKISH_FIRM
+    # The folder in plain letters (a shortcut's target keeps only the ANSI
+    # code page's); the registry key, like the texts, in Turkish letters.
+    assert {r["Directory"]: r["DefaultDir"] for r in table(first, "Directory")}["INSTALLDIR"] == TURKISH_FOLDER
     assert {r["Key"] for r in table(first, "Registry")} == {f"Software\\Tovira B2b\\{TURKISH_FIRM}"}
     assert {r["Root"] for r in table(first, "Registry")} == {"-1"}  # HKMU
-    assert "daha yeni bir sürümü" in table(first, "LaunchCondition")[0]["Description"]
+    # The folder is remembered and read back (per user from the user's hive).
+    assert {r["Name"]: r["Value"] for r in table(first, "Registry")}["InstallDir"] == "[INSTALLDIR]"
+    [search] = table(first, "RegLocator")
+    assert (search["Root"], search["Key"], search["Name"]) == ("1", f"Software\\Tovira B2b\\{TURKISH_FIRM}", "InstallDir")
+    assert {r["Property"] for r in table(first, "AppSearch")} == {"INSTALLDIR"}
+    conditions = {r["Condition"]: r["Description"] for r in table(first, "LaunchCondition")}
+    assert "daha yeni bir sürümü" in conditions["NOT NEWERFOUND"]
+    assert "ALLUSERS ile kurulamaz" in conditions["NOT ALLUSERS"]
+    assert "ToviraB2b-20160331-permachine.msi" in conditions["NOT ALLUSERS"]
+    assert "SYSTEM hesabıyla" in conditions['UserSID <> "S-1-5-18"']
+    # The program is its component's key path, with its version in the File table.
+    assert {r["Component"]: r["KeyPath"] for r in table(first, "Component")}["Launcher"] == "ToviraB2b.exe"
+    assert {r["File"]: r["Version"] for r in table(first, "File")}["ToviraB2b.exe"] == "2016.3.31.0"
+    assert "ProductCode {" in done.stderr and properties(first)["ProductCode"] in done.stderr
     # Stored in code page 1254, as the tables say.
     assert TURKISH_FIRM.encode("cp1254") in first.read_bytes()
     summary = subprocess.run(["msiinfo", "suminfo", str(first)], capture_output=True, text=True).stdout
@@ -108,6 +125,11 @@ def test_tables_carry_turkish_names_the_firms_codes_and_the_fixups(tmp_path, exe
     machine_dirs = {r["Directory"]: r["Directory_Parent"] for r in table(machine, "Directory")}
     assert machine_dirs["ProductDir"] == "ProgramFilesFolder"
     assert properties(machine)["UpgradeCode"] == props["UpgradeCode"]
+    assert properties(machine)["ALLUSERS"] == "1"
+    assert table(machine, "RegLocator")[0]["Root"] == "2"  # the machine's hive
+    machine_conditions = {r["Condition"]: r["Description"] for r in table(machine, "LaunchCondition")}
+    assert "ToviraB2b-20160331.msi" in machine_conditions["ALLUSERS = 1"]
+    assert 'UserSID <> "S-1-5-18"' not in machine_conditions
 
 
 def test_package_signed_after_the_exe_and_verified(tmp_path, exe):
@@ -145,6 +167,20 @@ def desktop(session):
     return next((session.prefix / "drive_c/users").glob("*/Desktop"))
 
 
+def start_from_the_menu(session):
+    """Starts the Start-menu shortcut; returns once the launcher's window is ready
+    and it was closed again."""
+    link = "C:\\" + str((start_menu(session) / "Tovira B2b.lnk").relative_to(session.prefix / "drive_c"))
+    subprocess.Popen(["wine", "start", link.replace("/", "\\")], env=session.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run = Launcher(session)
+    run.wait_for_window(CAPTION, timeout=60)
+    wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
+    run.key("Escape")
+    wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
+               30, what="the launcher to end")
+
+
 def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, service):
     session = WineSession().start()
     try:
@@ -179,15 +215,7 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         assert "ProductIcon" in icon and "ToviraB2b.ico" in icon
 
         # Started from its Start-menu shortcut, the installed launcher reaches its login window.
-        link = "C:\\" + str((start_menu(session) / "Tovira B2b.lnk").relative_to(session.prefix / "drive_c"))
-        subprocess.Popen(["wine", "start", link.replace("/", "\\")], env=session.env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run = Launcher(session)
-        run.wait_for_window(CAPTION, timeout=60)
-        wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the window to be ready")
-        run.key("Escape")
-        wait_until(lambda: session.run_tool("readback.exe", "--pid-of", "ToviraB2b.exe").strip() in (b"[]", b""),
-                   30, what="the launcher to end")
+        start_from_the_menu(session)
         data = session.host_path(f"C:\\ToviraB2B\\{SETTINGS['FirmCode']}")
         assert data.is_dir()
         (data / "kept.txt").write_text("the user's own")
@@ -226,7 +254,8 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         assert left.returncode != 0
         assert (data / "kept.txt").read_text() == "the user's own"
 
-        # A firm with Turkish letters in its code: its folder is named so.
+        # A firm with Turkish letters in its code: the entry keeps them, the
+        # folder has the plain letters, and the shortcut starts the launcher.
         turkish = settings_with(SETTINGS_FILE, tmp_path, FirmCode=TURKISH_FIRM)
         done, third = make_msi(turkish, older, tmp_path / "third")
         code, log = msiexec.run("install-turkish", "/i", windows_path(third))
@@ -234,7 +263,8 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         [(product, entry)] = msiexec.products().items()
         assert entry["Publisher"] == TURKISH_FIRM
         assert (host_of(session, entry["InstallLocation"]) / "ToviraB2b.exe").is_file()
-        assert entry["InstallLocation"].endswith(f"\\Tovira B2b\\{TURKISH_FIRM}\\")
+        assert entry["InstallLocation"].endswith(f"\\Tovira B2b\\{TURKISH_FOLDER}\\")
+        start_from_the_menu(session)
         code, log = msiexec.run("uninstall-turkish", "/x", product)
         assert code == 0 and msiexec.products() == {}
 
@@ -247,7 +277,7 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         assert (host_of(session, entry["InstallLocation"]) / "ToviraB2b.exe").read_bytes() == older.read_bytes()
         key = subprocess.run(["wine", "reg", "query", f"HKLM\\Software\\Tovira B2b\\{SETTINGS['FirmCode']}"],
                              env=session.env, capture_output=True, timeout=60)
-        assert key.returncode == 0 and b"Launcher" in key.stdout
+        assert key.returncode == 0 and b"InstallDir" in key.stdout
         code, log = msiexec.run("uninstall-per-machine", "/x", product)
         assert code == 0 and msiexec.products() == {}
         assert not host_of(session, entry["InstallLocation"]).exists()
@@ -257,4 +287,72 @@ def test_install_start_upgrade_downgrade_and_uninstall_under_wine(tmp_path, serv
         (output_dir() / "msi-times.json").write_text(json.dumps(
             {k: round(v, 2) for k, v in times.items()}
             | {"package_bytes": first.stat().st_size if "first" in locals() and first else None}))
+        session.stop()
+
+
+def test_a_chosen_folder_is_repaired_upgraded_and_emptied_and_the_wrong_scope_refused(tmp_path):
+    session = WineSession().start()
+    try:
+        msiexec = Msiexec(session)
+        older = overlay_copy(session.exe, tmp_path / "ToviraB2b-older.exe", b"older build")
+        newer = overlay_copy(session.exe, tmp_path / "ToviraB2b-newer.exe", b"newer build")
+        done, first = make_msi(SETTINGS_FILE, older, tmp_path / "first", "--updater", str(session.tools / "recorder.exe"))
+        assert done.returncode == 0, done.stderr
+        done, second = make_msi(settings_with(SETTINGS_FILE, tmp_path, BuildStamp="20160401"), newer,
+                                tmp_path / "second")
+        assert done.returncode == 0, done.stderr
+        chosen = session.host_path(r"C:\Kurumsal\Tovira")
+
+        def installed_anywhere():
+            return [p for where in (r"C:\users", r"C:\Kurumsal", r"C:\Program Files (x86)")
+                    for p in session.host_path(where).rglob("ToviraB2b*.exe")]
+
+        # The other scope's ALLUSERS is refused by a launch condition; nothing is installed.
+        for what, args in (("allusers-1", ["ALLUSERS=1"]), ("allusers-2", ["ALLUSERS=2"])):
+            code, log = msiexec.run(what, "/i", windows_path(first), *args)
+            assert code == 1603 & 0xFF, (what, code)
+            assert re.search(r"LaunchConditions\. Return value [^1]", log), what
+            assert msiexec.products() == {}
+        assert not installed_anywhere()
+
+        # Into a folder of IT's choosing.
+        code, log = msiexec.run("install-chosen", "/i", windows_path(first), r"INSTALLDIR=C:\Kurumsal\Tovira" + "\\")
+        assert code == 0, log[-3000:]
+        [(product, entry)] = msiexec.products().items()
+        assert entry["InstallLocation"] == "C:\\Kurumsal\\Tovira\\"
+        assert (chosen / "ToviraB2b.exe").read_bytes() == older.read_bytes()
+        assert (chosen / "ToviraB2bTm.exe").is_file()
+        assert {p.parent for p in installed_anywhere()} == {chosen}
+
+        # Repaired where it is: a deleted program comes back (msiexec /f fails under Wine).
+        (chosen / "ToviraB2b.exe").unlink()
+        (start_menu(session) / "Tovira B2b.lnk").unlink()
+        code, log = msiexec.run("repair", "/i", windows_path(first), "REINSTALL=ALL", "REINSTALLMODE=omus")
+        assert code == 0, log[-3000:]
+        assert (chosen / "ToviraB2b.exe").read_bytes() == older.read_bytes()
+        assert (start_menu(session) / "Tovira B2b.lnk").is_file()
+
+        # A newer build, given no folder, replaces it in the remembered one.
+        code, log = msiexec.run("upgrade-chosen", "/i", windows_path(second))
+        assert code == 0, log[-3000:]
+        [(product, entry)] = msiexec.products().items()
+        assert entry["InstallLocation"] == "C:\\Kurumsal\\Tovira\\" and entry["DisplayVersion"] == "16.4.1"
+        assert (chosen / "ToviraB2b.exe").read_bytes() == newer.read_bytes()
+        assert not (chosen / "ToviraB2bTm.exe").exists()  # the newer package has none
+        assert {p.parent for p in installed_anywhere()} == {chosen}
+
+        # And the uninstall empties that folder.
+        code, log = msiexec.run("uninstall-chosen", "/x", product)
+        assert code == 0, log[-3000:]
+        assert msiexec.products() == {}
+        assert not chosen.exists()
+        assert not installed_anywhere()
+
+        # The per-machine package refuses a per-user install.
+        done, machine = make_msi(SETTINGS_FILE, older, tmp_path / "machine", "--per-machine")
+        code, log = msiexec.run("per-machine-as-user", "/i", windows_path(machine), 'ALLUSERS=""')
+        assert code == 1603 & 0xFF, code
+        assert re.search(r"LaunchConditions\. Return value [^1]", log)
+        assert msiexec.products() == {} and not installed_anywhere()
+    finally:
         session.stop()

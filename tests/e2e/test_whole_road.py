@@ -10,8 +10,8 @@ import pytest
 from config_service import Reply, read_settings
 from database_support import load_sql, psql
 from known_secrets import CONNECTION_PASSWORD
-from launcher import CAPTION, CONTROL_IDS
-from wine_session import BROWSER_PATHS, ROOT, UPDATER, wait_until
+from launcher import CONTROL_IDS
+from wine_session import BROWSER_PATHS, ROOT, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
 # key (high byte 0x70) a lower-case "http" or "portal" at either end would be

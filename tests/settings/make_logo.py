@@ -5,7 +5,6 @@ rim fades out (alpha below 255), stored bottom-up with a plain 40-byte header;
 and beside it the logos that the configure step refuses: logo-24bit.bmp (no
 alpha), logo-small.bmp (another size), logo-cut.bmp (its pixels cut off)."""
 import struct
-import sys
 from pathlib import Path
 
 W, H = 183, 125

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Errors.h"
-#include "shared/Guard.h"
+#include "context/Guard.h"
 #include "tests/doubles/Fakes.h"
 
 namespace {

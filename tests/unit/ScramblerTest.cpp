@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "platform/Clock.h"
 #include "tests/doubles/Fakes.h"
 

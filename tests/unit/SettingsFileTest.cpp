@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "tools/ScrambleKeyRules.h"
 #include "tools/settings/SettingsFile.h"
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "backoffice/SignIn.h"
 #include "tests/doubles/World.h"

@@ -47,7 +47,8 @@ std::string ReadAll(const std::wstring& path) {
   return data;
 }
 
-// The strings of the recorder's "argv" array (its JSON escapes: \" \\ \u00XX).
+// The strings of the recorder's "argv" array (the escapes of ToolJson.h:
+// \" \\ \n \r \t \u00XX).
 std::vector<std::wstring> RecordedArgs(const std::string& json) {
   std::vector<std::wstring> args;
   size_t at = json.find("\"argv\"");
@@ -64,6 +65,8 @@ std::vector<std::wstring> RecordedArgs(const std::string& json) {
         if (json[i] == 'u' && i + 4 < json.size()) {
           value += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
           i += 4;
+        } else if (json[i] == 'n' || json[i] == 'r' || json[i] == 't') {
+          value += json[i] == 'n' ? '\n' : json[i] == 'r' ? '\r' : '\t';
         } else {
           value += json[i];
         }

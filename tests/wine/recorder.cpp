@@ -6,45 +6,16 @@
 
 #include <string>
 
-namespace {
-
-std::string Utf8(const wchar_t* text, int length) {
-  if (length <= 0) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::string JsonString(const wchar_t* text) {
-  const std::string utf8 = Utf8(text, lstrlenW(text));
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
+#include "ToolJson.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const wchar_t* commandLine = GetCommandLineW();
-  std::string json = "{\"command_line\": " + JsonString(commandLine) + ", \"argv\": [";
+  std::string json = "{\"command_line\": " + Json(commandLine) + ", \"argv\": [";
   int count = 0;
   if (wchar_t** argv = CommandLineToArgvW(commandLine, &count)) {
     for (int i = 0; i < count; ++i) {
       if (i) json += ", ";
-      json += JsonString(argv[i]);
+      json += Json(argv[i]);
     }
     LocalFree(argv);
   }

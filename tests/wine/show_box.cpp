@@ -2,7 +2,7 @@
 // show_box.exe warning|error|information|none TEXT CAPTION
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) return 2;

@@ -8,7 +8,7 @@
 
 #include "app/Wiring.h"
 #include "platform/win32/Win32Basics.h"
-#include "shared/Product.h"
+#include "context/Product.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <regex>
 
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 #include "tools/ScrambleKeyRules.h"
 
 namespace {
@@ -305,7 +305,7 @@ std::string SettingsSource(const BuildSettings& s) {
     return BytesLiteral(s[key]);
   };
   return "// Generated from the build's settings file; do not edit.\n"
-         "#include \"shared/Degerler.h\"\n\n"
+         "#include \"context/SettingsRecord.h\"\n\n"
          "const SettingsRecord Degerler{\n"
          "    " + literal("ConnectionInfoUrl") + ",\n"
          "    " + literal("WebBaseUrl") + ",\n"

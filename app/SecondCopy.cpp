@@ -1,4 +1,4 @@
-#include "app/Entry.h"
+#include "app/SecondCopy.h"
 
 #include "login/UserTexts.h"
 #include "platform/Messages.h"

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "app/Entry.h"
+#include "app/SecondCopy.h"
 #include "platform/Messages.h"
 #include "platform/SingleInstance.h"
 #include "tests/doubles/Fakes.h"
@@ -19,7 +17,7 @@ class FakeLock : public ISingleInstance {
   bool held_;
 };
 
-TEST(Entry, SecondCopyIsRefusedWithItsWarning) {
+TEST(SecondCopy, SecondCopyIsRefusedWithItsWarning) {
   FakeLock lock(true);
   fakes::Journal journal;
   fakes::FakeMessages messages(journal);
@@ -30,7 +28,7 @@ TEST(Entry, SecondCopyIsRefusedWithItsWarning) {
             Cp1254FromUtf8(u8"Program Zaten Çalışıyor. Tekrar Açmanıza İzin Verilmiyor."));
 }
 
-TEST(Entry, FirstCopyStartsWithoutAWord) {
+TEST(SecondCopy, FirstCopyStartsWithoutAWord) {
   FakeLock lock(false);
   fakes::Journal journal;
   fakes::FakeMessages messages(journal);

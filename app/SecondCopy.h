@@ -1,5 +1,4 @@
 #pragma once
-#include "base/Texts.h"
 
 class ISingleInstance;
 class IMessages;

@@ -1,4 +1,4 @@
-#include "local/Scrambler.h"
+#include "context/Scrambler.h"
 
 #include "platform/Clock.h"
 

@@ -3,8 +3,8 @@
 // platform's interfaces. No window and no message display: a step hands its
 // outcome back to the presenter (login/), which shows it. The process holds
 // one of each; tests pass doubles.
-#include "shared/Degerler.h"
-#include "shared/LauncherState.h"
+#include "context/SettingsRecord.h"
+#include "context/LauncherState.h"
 
 class IApplication;
 class IClock;

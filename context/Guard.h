@@ -3,7 +3,7 @@
 // reaches the general error display; the message loop goes on.
 #include "base/Texts.h"
 #include "platform/Messages.h"
-#include "shared/Outcome.h"
+#include "context/Outcome.h"
 
 // Runs the handler; a failure of any kind goes to the general error display
 // with the closing full stop. Returns false when the handler failed.

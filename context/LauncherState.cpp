@@ -1,0 +1,3 @@
+#include "context/LauncherState.h"
+
+TLauncherState LauncherState;

@@ -1,3 +1,0 @@
-#include "shared/LauncherState.h"
-
-TLauncherState LauncherState;
