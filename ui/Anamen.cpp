@@ -193,6 +193,11 @@ void TForm_anamen::OnSetFocus() { SetFocus(FocusTarget()); }
 
 bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
+  if (control == edit_sifre && HIWORD(wParam) == EN_CHANGE) {
+    // A password deleted from the box would stay in its undo buffer.
+    if (GetWindowTextLengthW(edit_sifre) == 0) ForgetPasswordEdits();
+    return true;
+  }
   if (HIWORD(wParam) != BN_CLICKED) return false;
   if (control == chb_hatirla) {
     // The click changes the tick; the handler runs once the new state is in
@@ -328,10 +333,13 @@ Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
+// The password is read for each try: what the box's undo buffer holds of
+// earlier texts goes then, so that no deleted password outlives the try.
 SecretText TForm_anamen::Password() const {
   Text typed = TextOf(edit_sifre);
   SecretText password(typed);
   WipeText(typed);
+  ForgetPasswordEdits();
   return password;
 }
 
@@ -339,7 +347,10 @@ void TForm_anamen::SetPassword(const Text& text) {
   std::wstring wide = ToWide(text);
   SetWindowTextW(edit_sifre, wide.c_str());
   WipeText(wide);
+  ForgetPasswordEdits();
 }
+
+void TForm_anamen::ForgetPasswordEdits() const { SendMessageW(edit_sifre, EM_EMPTYUNDOBUFFER, 0, 0); }
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

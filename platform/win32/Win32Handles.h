@@ -20,6 +20,10 @@ struct FileTraits {
 };
 using FileHandle = UniqueHandle<FileTraits>;
 
+// An open registry key.
+inline void CloseRegistryKey(HKEY h) { RegCloseKey(h); }
+using RegistryKey = UniqueHandle<NullEmptyTraits<HKEY, CloseRegistryKey>>;
+
 // WinHTTP's session, connection and request handles.
 inline void CloseInternetHandle(HINTERNET h) { WinHttpCloseHandle(h); }
 using InternetHandle = UniqueHandle<NullEmptyTraits<HINTERNET, CloseInternetHandle>>;
