@@ -68,6 +68,21 @@ class ScopedSelectObject {
   HGDIOBJ old_;
 };
 
+// A DC's state (clip, origins, selections) saved, and restored on the way out.
+class ScopedSavedDc {
+ public:
+  explicit ScopedSavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~ScopedSavedDc() {
+    if (saved_) RestoreDC(dc_, saved_);
+  }
+  ScopedSavedDc(const ScopedSavedDc&) = delete;
+  ScopedSavedDc& operator=(const ScopedSavedDc&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
+};
+
 // A memory DC like `like`, with a bitmap selected into it while it lives.
 class MemoryDc {
  public:
