@@ -315,11 +315,15 @@ PACKAGE_BYTES = 8 * 1000 * 1000
 class Peak:
     """Polls a process until it ends: its peak working set (VmHWM), the
     first moment one of `files()` holds `size` bytes (the download written)
-    and the moment it ended."""
+    and the moment it ended. Given a word instead of a pid, it follows the
+    processes whose command line holds it (a short-lived one may come first)
+    until none is left."""
 
-    def __init__(self, pid, files, size):
+    def __init__(self, pid, files, size, word=None):
         self.pid, self.files, self.size = pid, files, size
+        self.word = word.lower().encode() if word else None
         self.hwm_kb, self.full, self.ended = 0, None, None
+        self._gone = set()
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
 
@@ -332,15 +336,48 @@ class Peak:
                 pass
         return False
 
-    def _run(self):
-        while True:
+    def _next_pid(self):
+        if not self.word:
+            return None
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) in self._gone:
+                continue
             try:
-                status = Path(f"/proc/{self.pid}/status").read_text()
+                if self.word in Path(f"/proc/{name}/cmdline").read_bytes().lower():
+                    return int(name)
             except OSError:
-                break
+                continue
+        return None
+
+    def _hwm(self):
+        """The process's VmHWM; None once it has ended (not yet reaped too);
+        0 while its command line is not (or no longer) the word's."""
+        try:
+            status = Path(f"/proc/{self.pid}/status").read_text()
             hwm = next((int(line.split()[1]) for line in status.splitlines() if line.startswith("VmHWM:")), None)
+            # Between Wine's loader stages, and in a child before its exec, the line is another's.
+            if hwm is not None and self.word and self.word not in Path(f"/proc/{self.pid}/cmdline").read_bytes().lower():
+                return 0
+            return hwm
+        except OSError:
+            return None
+
+    def _run(self):
+        other_since = None
+        while self.pid is not None:
+            hwm = self._hwm()
+            if hwm == 0:
+                # A line that stays another's: a new launcher caught before its exec.
+                other_since = other_since or time.monotonic()
+                if time.monotonic() - other_since > 0.5:
+                    hwm = None
+            else:
+                other_since = None
             if hwm is None:
-                break  # ended, not yet reaped
+                self._gone.add(self.pid)
+                self.pid = self._next_pid()
+                other_since = None
+                continue
             self.hwm_kb = max(self.hwm_kb, hwm)
             if self.full is None and self._written():
                 self.full = time.monotonic()
@@ -421,14 +458,15 @@ class UpdateRoad:
         place_file(self.updater, folder / UPDATER)
         reset_state(session)
         self._reset()
-        handoff = ProcessWatch(UPDATER)
+        # Its Windows path: the bench's own command line names the updater's file too.
+        handoff = ProcessWatch("\\" + UPDATER)
         load, cpu = load_now(), cpu_times()
         err = open(session.logs / "update-road.stderr", "ab")
         old = subprocess.Popen(["wine", str(folder / "ToviraB2b.exe")], env=session.env, cwd=str(folder),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
         try:
             wait_until(lambda: handoff.seen, 60, interval=0.002, what="the launcher's hand-off to the updater")
-            peak = Peak(handoff.pid, self.staged_files, self.size)
+            peak = Peak(handoff.pid, self.staged_files, self.size, word="\\" + UPDATER)
             try:
                 ready = wait_until(lambda: self._first("webbase"), 90, interval=0.002,
                                    what="the new launcher's web base request")
@@ -436,11 +474,15 @@ class UpdateRoad:
                 note(f"update road: the updater's windows {updater_windows(session)}")
                 raise
             peak.join(30)
+            assert peak.ended, "the updater did not end"
             fetching = self._first("version", 1)
             sample = {"kind": "update", "load": load, "stolen": stolen_share(cpu, cpu_times()),
                       "road": ready - handoff.seen, "updater": peak.ended - handoff.seen,
-                      "updater_fetching": peak.ended - fetching, "download": peak.full - self._first("exe"),
-                      "bytes": self.size, "hwm_kb": peak.hwm_kb}
+                      "updater_fetching": peak.ended - fetching, "bytes": self.size, "hwm_kb": peak.hwm_kb}
+            if peak.full is None:
+                note("update road: the staged package was not seen whole (its download not timed)")
+            else:
+                sample["download"] = peak.full - self._first("exe")
             assert (folder / "ToviraB2b.exe").read_bytes() == self.package.read_bytes(), "the package not in place"
             run = Launcher(session)
             wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the new launcher's window")
@@ -658,7 +700,7 @@ def update_rows(samples):
         if values:
             lo, med, hi = spread(values)
             rows.append((name, f"{med:.1f} ms", "", f"min {lo:.0f} / max {hi:.0f} ms", "(shown)", ""))
-    pairs = list(zip(road, floor))
+    pairs = [(a, b) for a, b in zip(road, floor) if "download" in a and "download" in b]
     if not pairs:
         return rows
     rate = lambda s: s["bytes"] / s["download"] / 1e6  # noqa: E731

@@ -13,10 +13,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"TForm_guncelle";
 constexpr UINT kStepMessage = WM_APP + 1, kProgressMessage = WM_APP + 2, kDoneMessage = WM_APP + 3;
 constexpr int kCancelId = 101;
-// The bytes are shown at most this often: a repaint for every block read
-// slowed a fast download by a fifth under Wine.
-constexpr UINT_PTR kProgressTimer = 1;
-constexpr DWORD kProgressEveryMs = 50;
 // The client area at 96 dpi.
 constexpr int kWidth = 400, kHeight = 148;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -155,16 +151,6 @@ void UpdaterWindow::ShowStep(UpdateStep step) {
 }
 
 void UpdaterWindow::ShowProgress() {
-  // Too soon after the last: shown when the timer comes, with the figures of
-  // then (nothing new is posted meanwhile).
-  const DWORD now = GetTickCount();
-  if (progressShown_ && now - lastProgressAt_ < kProgressEveryMs) {
-    SetTimer(hwnd_, kProgressTimer, kProgressEveryMs - (now - lastProgressAt_), nullptr);
-    return;
-  }
-  KillTimer(hwnd_, kProgressTimer);
-  progressShown_ = true;
-  lastProgressAt_ = now;
   progressPosted_ = false;
   const bool known = totalKnown_ && total_ > 0;
   if (known != !marquee_) {
@@ -205,12 +191,6 @@ LRESULT UpdaterWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       ShowStep(static_cast<UpdateStep>(wParam));
       return 0;
     case kProgressMessage:
-      ShowProgress();
-      return 0;
-    case WM_TIMER:
-      if (wParam != kProgressTimer) return DefWindowProcW(hwnd_, message, wParam, lParam);
-      KillTimer(hwnd_, kProgressTimer);
-      lastProgressAt_ = GetTickCount() - kProgressEveryMs;
       ShowProgress();
       return 0;
     case WM_COMMAND:

@@ -52,9 +52,6 @@ class UpdaterWindow : public IUpdateProgress {
   std::atomic<int> shownStep_{-1};
   std::atomic<std::uint64_t> done_{0}, total_{0};
   std::atomic<bool> totalKnown_{false}, progressPosted_{false};
-  // The window's thread's own: when the bytes were last shown.
-  bool progressShown_ = false;
-  unsigned long lastProgressAt_ = 0;
   HANDLE thread_ = nullptr;
   std::function<UpdateOutcome()> work_;
   UpdateOutcome outcome_;
