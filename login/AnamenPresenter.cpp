@@ -9,6 +9,7 @@
 #include "base/Wipe.h"
 #include "local/DataFolder.h"
 #include "local/RememberedSignIn.h"
+#include "context/Guard.h"
 #include "context/Scrambler.h"
 #include "login/FocusRules.h"
 #include "login/UserTexts.h"
@@ -209,5 +210,5 @@ void AnamenPresenter::EndWithWarning(const Text& message) {
 }
 
 void AnamenPresenter::ShowFailure(const StepFailure& failure) {
-  messages_.ErrorBox(WithClosingFullStop(failure.message));
+  ::ShowFailure(messages_, failure);
 }

@@ -16,9 +16,6 @@ namespace {
 
 DWORD Attributes(const Text& path) { return GetFileAttributesW(ToWide(path).c_str()); }
 
-PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
-  return Win32Error(api, code, Text(what) + " \"" + path + "\"");
-}
 
 // The path of the file a name leads to, links and junctions followed, as
 // the system reports it; empty when the name cannot be opened.
@@ -56,9 +53,15 @@ bool LeadsElsewhere(const Text& path) {
   return CompareStringOrdinal(file.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
+Text Quoted(const Text& path) { return "\"" + path + "\""; }
+
+PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
+  return Win32Error(api, code, what + (" " + Quoted(path)));
+}
+
 PlatformError LinkError(const Text& path) {
-  return PlatformError("Cannot delete file \"" + path + "\". It is a link to another file, which is left alone.",
-                       "GetFinalPathNameByHandleW", 0);
+  return Win32Refusal("GetFinalPathNameByHandleW", "Cannot delete file " + Quoted(path),
+                      "It is a link to another file, which is left alone.");
 }
 
 DATA_BLOB InputBlob(const Text& bytes) {
@@ -94,8 +97,8 @@ void Win32FileSystem::RemoveFileOrThrow(const Text& path) {
     // Wine unlinks the file only as its handle closes and drops a failure of
     // that (a folder on a read-only mount): the file is looked for again.
     if (!FileExists(path)) return;
-    throw PlatformError("Cannot delete file \"" + path + "\". It is still there after DeleteFileW reported it deleted.",
-                        "DeleteFileW", 0);
+    throw Win32Refusal("DeleteFileW", "Cannot delete file " + Quoted(path),
+                       "It is still there after DeleteFileW reported it deleted.");
   }
   const DWORD code = GetLastError();
   // No file, or not even its folder: nothing is kept.
@@ -211,15 +214,13 @@ std::size_t Win32MemoryProtection::BlockSize() const { return CRYPTPROTECTMEMORY
 void Win32MemoryProtection::Seal(unsigned char* data, std::size_t size) {
   static const auto call = CryptFunction<decltype(&CryptProtectMemory)>("CryptProtectMemory");
   if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
-    const DWORD code = GetLastError();
-    throw PlatformError(SystemErrorText(code), "CryptProtectMemory", code);
+    throw LastWin32Error("CryptProtectMemory");
   }
 }
 
 void Win32MemoryProtection::Unseal(unsigned char* data, std::size_t size) {
   static const auto call = CryptFunction<decltype(&CryptUnprotectMemory)>("CryptUnprotectMemory");
   if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
-    const DWORD code = GetLastError();
-    throw PlatformError(SystemErrorText(code), "CryptUnprotectMemory", code);
+    throw LastWin32Error("CryptUnprotectMemory");
   }
 }
