@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "platform/win32/Win32Basics.h"
+#include "platform/dlls/SystemDlls.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ void RestrictLibrarySearch() {
   }
 }
 
-HMODULE LoadFromSystemFolder(const wchar_t* name) {
+HMODULE LoadSystemLibrary(const wchar_t* name) {
   // For the common controls, the manifest's version 6 is found through the
   // side-by-side store, which a bare name with this flag still consults.
   if (HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;

@@ -7,8 +7,10 @@
 // First thing at the entry, before anything loads a library.
 void RestrictLibrarySearch();
 
-// `name` (e.g. L"winhttp.dll") from the system folder, or null.
-HMODULE LoadFromSystemFolder(const wchar_t* name);
+// `name` (e.g. L"winhttp.dll") from the system folder, or null with the
+// loader's error as the last error: the one way every part of the program
+// loads a DLL that is not linked in. Never from the program's own folder.
+HMODULE LoadSystemLibrary(const wchar_t* name);
 // The function of a module; null with the loader's error as the last error.
 FARPROC ResolveSystemFunction(HMODULE module, const char* name);
 
