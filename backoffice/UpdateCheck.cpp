@@ -18,7 +18,7 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   const std::uint32_t requestNumber = ctx.random.Below(123654);
 
   UpdateCheckOutcome outcome;
-  Text reply;
+  SecretText reply;
   try {
     reply = FetchServiceReply(ctx, ctx.settings.VersionUrl, requestNumber);
   } catch (const std::exception&) {
@@ -26,7 +26,7 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   }
 
   // The version text comes plain; any difference at all hands off.
-  if (reply == ctx.settings.BuildStamp) {
+  if (reply.Get() == ctx.settings.BuildStamp) {
     outcome.kind = UpdateCheckOutcome::Kind::UpToDate;
     return outcome;
   }

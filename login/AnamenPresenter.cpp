@@ -33,13 +33,13 @@ void AnamenPresenter::FormCreate() {
 void AnamenPresenter::LoadRememberedSignIn() {
   RememberedSignInLoad load = ::LoadRememberedSignIn(ctx_);
   RememberedFields& fields = load.fields;
-  struct WipeFields {
-    RememberedFields& fields;
-    ~WipeFields() {
-      if (fields.UserName) WipeText(*fields.UserName);
-      if (fields.Password) WipeText(*fields.Password);
+  // The password is a secret that wipes itself; the user name is wiped here.
+  struct WipeUserName {
+    std::optional<Text>& name;
+    ~WipeUserName() {
+      if (name) WipeText(*name);
     }
-  } wipe{fields};
+  } wipe{fields.UserName};
   switch (load.kind) {
     case RememberedSignInLoad::Kind::NoFile:
       return;

@@ -297,10 +297,10 @@ SecretText TForm_anamen::Password() const {
   return password;
 }
 
-void TForm_anamen::SetPassword(const Text& text) {
-  std::wstring wide = ToWide(text);
-  SetWindowTextW(edit_sifre, wide.c_str());
-  WipeText(wide);
+void TForm_anamen::SetPassword(const SecretText& text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const SecretText16 wide = Cp1254ToUtf16(text);
+  SetWindowTextW(edit_sifre, reinterpret_cast<const wchar_t*>(wide.Data()));
 }
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }

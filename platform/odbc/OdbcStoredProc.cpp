@@ -121,10 +121,10 @@ Text OdbcStoredProc::CallText(const Text& procedureName, std::size_t inputs) {
 
 void OdbcStoredProc::Close() { run_.reset(); }
 
-void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
+void OdbcStoredProc::SetParam(const std::string& name, const SecretText& value) {
   for (std::size_t i = 0; i < inputNames_.size(); ++i) {
     if (SameName(name, inputNames_[i])) {
-      inputs_[i].emplace(value);  // a password's earlier copy wiped
+      inputs_[i].emplace(value.Get());  // a password's earlier copy wiped
       return;
     }
   }

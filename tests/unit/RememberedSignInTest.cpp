@@ -129,7 +129,7 @@ TEST_P(LoadTable, HandsBackWhatTheRecordHolds) {
 
   EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Loaded);
   EXPECT_EQ(load.fields.UserName, c.user);
-  EXPECT_EQ(load.fields.Password, c.password);
+  EXPECT_EQ(fakes::Plain(load.fields.Password), c.password);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
   EXPECT_EQ(w.disk.files.at(kFile), before);
@@ -194,7 +194,7 @@ TEST(LoadRememberedSignIn, OlderFormIsReadWhenTheHeaderCannotBeLearnt) {
   w.disk.files[kFile] = Old(kFiller + "|ali|sifre|") + kCrLf;
   const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
   EXPECT_EQ(load.fields.UserName, "ali");
-  EXPECT_EQ(load.fields.Password, "sifre");
+  EXPECT_EQ(fakes::Plain(load.fields.Password), "sifre");
 }
 
 TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessage) {
