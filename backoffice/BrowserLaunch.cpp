@@ -15,6 +15,33 @@ const char* const kFirefoxCandidates[] = {
     R"(:\Program Files\Mozilla Firefox\Firefox.exe)",
 };
 
+const char* const kChromeFile = "chrome.exe";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsFullPath(const Text& path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && IsSeparator(path[2])) return true;
+  return path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+}
+
+// Blanks and one pair of double quotes around a path go.
+Text Unquoted(const Text& text) {
+  Text path = Trim(text);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = Trim(path.substr(1, path.size() - 2));
+  return path;
+}
+
+// A folder without its closing separators, ASCII letters folded: how two
+// spellings of one folder compare.
+Text FolderKey(const Text& folder) {
+  Text key = folder;
+  while (!key.empty() && IsSeparator(key.back())) key.pop_back();
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
 }  // namespace
 
 void FindSystemDrive(LauncherContext& ctx) {
@@ -66,7 +93,35 @@ std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
     const Text path = systemDrive + candidate;
     if (fileExists(path)) return path;
   }
-  if (browser == Browser::Chrome) return Text("chrome");
+  return std::nullopt;
+}
+
+std::vector<Text> FullPathFolders(const Text& searchPath) {
+  std::vector<Text> folders;
+  std::size_t start = 0;
+  while (start <= searchPath.size()) {
+    std::size_t end = searchPath.find(';', start);
+    if (end == Text::npos) end = searchPath.size();
+    const Text folder = Unquoted(searchPath.substr(start, end - start));
+    if (IsFullPath(folder)) folders.push_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+std::optional<Text> FindRegisteredChrome(IShell& shell, const Text& programDir,
+                                         const std::function<bool(const Text&)>& fileExists) {
+  for (const IShell::Hive hive : {IShell::Hive::User, IShell::Hive::Machine}) {
+    const Text path = Unquoted(shell.RegisteredAppPath(hive, kChromeFile));
+    if (IsFullPath(path) && fileExists(path)) return path;
+  }
+  const Text ownFolder = FolderKey(programDir);
+  for (Text folder : FullPathFolders(shell.SearchPathVariable())) {
+    if (FolderKey(folder) == ownFolder) continue;
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    const Text path = folder + "\\" + kChromeFile;
+    if (fileExists(path)) return path;
+  }
   return std::nullopt;
 }
 
@@ -80,7 +135,11 @@ LaunchOutcome PrepareBrowserLaunch(LauncherContext& ctx, std::optional<Browser> 
   if (*choice == Browser::Firefox) ctx.state.LaunchArgs = BuildLaunchArgs(Browser::Firefox, address);
 
   const auto exists = [&ctx](const Text& path) { return ctx.files.FileExists(path); };
-  const std::optional<Text> path = ChooseBrowserPath(*choice, ctx.state.SystemDrive, exists);
+  std::optional<Text> path = ChooseBrowserPath(*choice, ctx.state.SystemDrive, exists);
+  // Never the bare word: the shell would look beside the launcher and in the
+  // current folder first, and a chrome.exe dropped there would get the session.
+  if (!path && *choice == Browser::Chrome) path = FindRegisteredChrome(ctx.shell, ctx.state.ProgramDir, exists);
+  if (!path && *choice == Browser::Chrome) return {LaunchOutcome::Kind::ChromeNotFound};
   if (!path) return {LaunchOutcome::Kind::FirefoxNotFound};
   ctx.state.BrowserPath = *path;
   // A cut address would open the wrong page and end the program as if the

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "context/Context.h"
 
@@ -12,6 +13,7 @@ enum class Browser { Chrome, Firefox };
 struct LaunchOutcome {
   enum class Kind {
     Start,             // hand BrowserPath and LaunchArgs to the shell, then end
+    ChromeNotFound,    // at neither known path, nor registered, nor on the search path
     FirefoxNotFound,   // neither Firefox candidate exists
     NotHandedOver,     // the command line would not carry the address whole
     NoChoice,          // neither browser is checked: nothing happens
@@ -40,7 +42,19 @@ Text BuildLaunchArgs(Browser browser, const Text& address);
 // most 32767 characters for one, its closing zero included.
 bool HandsOverWhole(const Text& program, const Text& parameters);
 
-// The first candidate of the browser that exists, tried from the top; Chrome
-// falls back to the bare word "chrome", Firefox to nothing.
+// The first of the browser's two known paths that exists, tried from the top.
 std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
                                       const std::function<bool(const Text&)>& fileExists);
+
+// Chrome where the shell would find the bare word "chrome", without the
+// shell's unsafe places (the launcher's own folder and the current folder,
+// which it searches first): the registered application path of chrome.exe,
+// the user's then the machine's, then the folders of the search path other
+// than programDir. The full path of the first that exists.
+std::optional<Text> FindRegisteredChrome(IShell& shell, const Text& programDir,
+                                         const std::function<bool(const Text&)>& fileExists);
+
+// The folders of a search path (';'-separated, each maybe in double quotes)
+// that are full paths, of a drive or a share, in order. A relative one
+// (".", "bin") would be looked for from the current folder.
+std::vector<Text> FullPathFolders(const Text& searchPath);

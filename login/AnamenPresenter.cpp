@@ -151,6 +151,7 @@ void AnamenPresenter::LaunchBrowser() {
       ctx_.shell.Open(view_.Handle(), ctx_.state.BrowserPath, ctx_.state.LaunchArgs);
       ctx_.app.Terminate();
       return;
+    case LaunchOutcome::Kind::ChromeNotFound: return messages_.ShowMessage(kChromeNotFound);
     case LaunchOutcome::Kind::FirefoxNotFound: return messages_.ShowMessage(kFirefoxNotFound);
     case LaunchOutcome::Kind::NotHandedOver: return messages_.ShowMessage(kAddressNotHandedOver);
     case LaunchOutcome::Kind::NoChoice: return;

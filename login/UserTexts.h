@@ -18,6 +18,7 @@ inline const Text kWebBaseRequestFailed = Cp1254FromUtf8(u8"İnternet Bağlantı
 inline const Text kServerConnectionFailed = Cp1254FromUtf8(u8"Sunucu Bağlantı Hatası.");
 // Followed by the back office's reason.
 inline const Text kSignInRefused = Cp1254FromUtf8(u8"Girişte Hata Oluştu : ");
+inline const Text kChromeNotFound = Cp1254FromUtf8(u8"Google Chrome Tarayıcısına Ulaşılamadı.!");
 inline const Text kFirefoxNotFound = Cp1254FromUtf8(u8"Mozilla Firefox Tarayıcısına Ulaşılamadı.!");
 inline const Text kAddressNotHandedOver = Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!");
 

@@ -12,4 +12,12 @@ class IShell {
   virtual void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) = 0;
   // The Windows system folder; empty when it cannot be read.
   virtual Text SystemDirectory() = 0;
+
+  // The default value of Software\Microsoft\Windows\CurrentVersion\App Paths\<exeName>
+  // in the user's or the machine's hive, environment strings expanded, as
+  // written (it may stand in double quotes); empty when there is none.
+  enum class Hive { User, Machine };
+  virtual Text RegisteredAppPath(Hive hive, const Text& exeName) = 0;
+  // The process's search path (PATH), folders separated by ';'; empty when unset.
+  virtual Text SearchPathVariable() = 0;
 };

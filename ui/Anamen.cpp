@@ -199,6 +199,11 @@ void TForm_anamen::OnSetFocus() { SetFocus(FocusTarget()); }
 
 bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
+  if (control == edit_sifre && HIWORD(wParam) == EN_CHANGE) {
+    // A password deleted from the box would stay in its undo buffer.
+    if (GetWindowTextLengthW(edit_sifre) == 0) ForgetPasswordEdits();
+    return true;
+  }
   if (HIWORD(wParam) != BN_CLICKED) return false;
   if (control == chb_hatirla) {
     // The click changes the tick; the handler runs once the new state is in
@@ -290,10 +295,13 @@ Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
+// The password is read for each try: what the box's undo buffer holds of
+// earlier texts goes then, so that no deleted password outlives the try.
 SecretText TForm_anamen::Password() const {
   Text typed = TextOf(edit_sifre);
   SecretText password(typed);
   WipeText(typed);
+  ForgetPasswordEdits();
   return password;
 }
 
@@ -301,7 +309,10 @@ void TForm_anamen::SetPassword(const SecretText& text) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   const SecretText16 wide = Cp1254ToUtf16(text);
   SetWindowTextW(edit_sifre, reinterpret_cast<const wchar_t*>(wide.Data()));
+  ForgetPasswordEdits();
 }
+
+void TForm_anamen::ForgetPasswordEdits() const { SendMessageW(edit_sifre, EM_EMPTYUNDOBUFFER, 0, 0); }
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

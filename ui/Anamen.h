@@ -101,6 +101,8 @@ class TForm_anamen : public ILoginView {
   void OnFirstActivation();
   void OnSetFocus();
   bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // Empties the password box's undo buffer (EM_EMPTYUNDOBUFFER).
+  void ForgetPasswordEdits() const;
   HBRUSH OnCtlColorStatic(HDC dc, HWND control);
   void OnPaint(HWND window);
   void OnSize(WPARAM wParam, LPARAM lParam);

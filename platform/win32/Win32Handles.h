@@ -51,6 +51,10 @@ using FileHandle = UniqueHandle<FileTraits>;
 inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
 using KernelHandle = UniqueHandle<Win32Traits<HANDLE, CloseKernelHandle>>;
 
+// An open registry key.
+inline void CloseRegistryKey(HKEY h) { RegCloseKey(h); }
+using RegistryKey = UniqueHandle<Win32Traits<HKEY, CloseRegistryKey>>;
+
 // WinHTTP's session, connection and request handles.
 inline void CloseInternetHandle(HINTERNET h) { WinHttpCloseHandle(h); }
 using InternetHandle = UniqueHandle<Win32Traits<HINTERNET, CloseInternetHandle>>;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <string>
+
 void Win32Application::Terminate() {
   terminated_ = true;
   PostQuitMessage(0);
@@ -13,6 +16,9 @@ Text Win32Application::ProgramFilePath() const {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
+      // Wine names a program on a share by its NT path without "\??\"
+      // (UNC\server\share\...); Windows writes \\server\share\....
+      if (path.size() > 4 && _wcsnicmp(path.c_str(), L"UNC\\", 4) == 0) path.replace(0, 3, L"\\");
       return FromWide(path);
     }
     path.resize(path.size() * 2);

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/Shell.h"
 
-// ShellExecuteW and GetSystemDirectoryA. The program and its parameters are
+// ShellExecuteW, GetSystemDirectoryA, the App Paths registry key and PATH. The program and its parameters are
 // widened from Windows-1254 exactly, so a Turkish path or address means the
 // same whatever code page the system runs with; of the system folder only its
 // first character, the drive letter, is used.
@@ -9,4 +9,6 @@ class Win32Shell : public IShell {
  public:
   void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) override;
   Text SystemDirectory() override;
+  Text RegisteredAppPath(Hive hive, const Text& exeName) override;
+  Text SearchPathVariable() override;
 };

@@ -246,7 +246,16 @@ class RecordingShell : public IShell {
     return systemDirectory;
   }
 
+  Text RegisteredAppPath(Hive hive, const Text& exeName) override {
+    appPathsAsked.push_back(std::string(hive == Hive::User ? "user " : "machine ") + exeName);
+    return hive == Hive::User ? userAppPath : machineAppPath;
+  }
+  Text SearchPathVariable() override { return searchPath; }
+
   Text systemDirectory = "C:\\windows\\system32";
+  Text userAppPath, machineAppPath;  // App Paths\chrome.exe, empty: not registered
+  Text searchPath = "C:\\windows\\system32;C:\\windows";
+  std::vector<std::string> appPathsAsked;
   bool fails = false;
   std::vector<Call> calls;
 

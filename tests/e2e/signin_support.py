@@ -17,6 +17,7 @@ WEB_BASE = "HTTP://portal.test:8080"
 PORTAL = WEB_BASE + "/Services/Oturum.aspx?Session="
 USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
+NO_CHROME = "Google Chrome Tarayıcısına Ulaşılamadı.!"
 CUT_ADDRESS = "Portal Adresi Tarayıcıya Aktarılamadı.!"
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 

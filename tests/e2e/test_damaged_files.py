@@ -27,7 +27,7 @@ from launcher import CONTROL_IDS
 from wine_session import wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
-FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
+FILE_AS_OPENED = r"C:\ToviraB2B\Brevanis\tovirab2b"
 EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA = (CONTROL_IDS[n] for n in ("EDIT_KULADI", "EDIT_SIFRE", "CHB_HATIRLA"))
 RECORD = "123456 - ABC|veli|kendi|"
 

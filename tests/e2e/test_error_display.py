@@ -11,7 +11,7 @@ import pytest
 from wine_session import wait_until
 
 REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
-FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
+FILE_AS_OPENED = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 
 def fresh_remember_file(session):

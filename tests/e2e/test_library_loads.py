@@ -1,13 +1,18 @@
-"""How the running exe loads the libraries it does not import: Wine always
-takes its own builtin DLLs, so a planted file cannot be shown to be passed
-over; the calls themselves are read instead, from Wine's relay trace of the
-loader's entry points: the search is restricted first, and every load by the
-exe names the system folder."""
+"""How the running exe loads the libraries it does not import. By default
+Wine maps its own builtin DLL even where a file of that name lies beside the
+exe (the planted code does not run), so a planted file proves something only
+with the DLL set to load native first (WINEDLLOVERRIDES=name=n,b). Two
+proofs: Wine's relay trace of the loader's calls (the search is restricted
+first, and every load by the exe names the system folder), and planted
+copies of the DLLs the exe loads itself, native first, which a plain
+LoadLibraryW takes and the launcher passes over."""
 import re
+import shutil
 
 import pytest
 
 from launcher import CONTROL_IDS
+from wine_session import LAUNCHER_DIR
 
 LOADER_CALLS = [f"{dll}.{name}" for dll in ("kernel32", "kernelbase") for name in (
     "SetDefaultDllDirectories", "LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW")]
@@ -60,3 +65,42 @@ def test_search_restricted_first_and_every_library_from_the_system_folder(servic
         assert from_system, f"{name}({args}) may search the exe's own folder"
         loaded[library.rsplit("\\", 1)[-1].lower()] = name
     assert {"comctl32.dll", "winhttp.dll", "odbc32.dll"} <= set(loaded), loaded
+
+
+# The DLLs the exe loads itself (platform/dlls), all of them native first.
+DIRECT_LOADS = ["comctl32.dll", "winhttp.dll", "odbc32.dll"]
+
+
+def test_planted_copies_of_the_dlls_it_loads_itself_are_passed_over(session, service, launcher):
+    folder = session.host_path(LAUNCHER_DIR)
+    folder.mkdir(parents=True, exist_ok=True)
+    planted = [folder / name for name in DIRECT_LOADS]
+    env = session.env
+    overrides = env["WINEDLLOVERRIDES"]
+    env["WINEDLLOVERRIDES"] = overrides + ";" + ",".join(n[:-4] for n in DIRECT_LOADS) + "=n,b"
+    try:
+        for path in planted:
+            shutil.copy(session.tools / "planted_dll.dll", path)
+        # The stand-in works: a plain LoadLibraryW from that folder runs it.
+        shutil.copy(session.tools / "load_library.exe", folder / "load_library.exe")
+        for path in planted:
+            out = session._run(["wine", str(folder / "load_library.exe"), path.name], timeout=60)
+            assert out.strip() == b"failed 1114", (path.name, out)  # ERROR_DLL_INIT_FAILED: its DllMain ran
+            marker = path.with_name(path.name + ".loaded")
+            assert marker.exists(), path.name
+            marker.unlink()
+
+        run = launcher.start()
+        run.wait_for_window()
+        # A sign-in try: the ODBC driver manager is loaded for it.
+        run.type_credentials("kimse", "yok")
+        run.click(run.control(CONTROL_IDS["BTN_GIRIS"]))
+        run.wait_for_window(lambda w: w["class"] == "#32770", timeout=60)
+        run.kill()
+        assert sorted(p.name for p in folder.glob("*.loaded")) == []
+    finally:
+        env["WINEDLLOVERRIDES"] = overrides
+        for path in planted + [folder / "load_library.exe"]:
+            path.unlink(missing_ok=True)
+        for marker in folder.glob("*.loaded"):
+            marker.unlink()

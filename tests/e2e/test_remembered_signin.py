@@ -14,9 +14,8 @@ from undeletable_support import WAYS, undeletable
 from wine_session import wait_until
 
 FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
-# The launcher names its files as drive root + "\ToviraB2B...", which doubles
-# the separator after C:\; the platform's messages carry the name as opened.
-FILE_AS_OPENED = "C:\\\\ToviraB2B\\Brevanis\\tovirab2b"
+# The platform's messages carry the name as opened: as Windows writes it.
+FILE_AS_OPENED = FILE
 STAGING = FILE + ".new"
 STAGING_AS_OPENED = FILE_AS_OPENED + ".new"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"

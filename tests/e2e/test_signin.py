@@ -7,7 +7,7 @@ import pytest
 
 from config_service import Reply
 from database_support import psql
-from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_FIREFOX, PORTAL, REMEMBER, USER_ERROR, WEB_BASE,  # noqa: F401
+from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_CHROME, NO_FIREFOX, PORTAL, REMEMBER, USER_ERROR, WEB_BASE,  # noqa: F401
                             backoffice, browsers, calls, choose, expect_message, expected_argv, sign_in,
                             sign_in_with_enter, signin_database)
 from wine_session import wait_until
@@ -76,11 +76,11 @@ def test_a_web_base_with_a_zero_byte_is_not_launched_cut(session, service, backo
     assert [b["box_text"] for b in run.boxes()] == []
 
 
-def test_no_chrome_at_all_ends_the_program_without_a_browser(session, service, backoffice, launcher, browsers):
+def test_no_chrome_at_all_says_so_and_the_window_stays(session, service, backoffice, launcher, browsers):
     run = launcher.start_ready()
     run.type_credentials("ali", "gizli")
     sign_in(run)
-    assert run.wait_exit(30) == 0
+    expect_message(run, NO_CHROME)
     assert browsers.records() == {}
 
 

@@ -20,8 +20,9 @@ using fakes::Answer;
 using fakes::Journal;
 using fakes::World;
 
-const Text kDataDir = "C:\\\\ToviraB2B\\Brevanis";
+const Text kDataDir = "C:\\ToviraB2B\\Brevanis";
 const Text kRememberFile = kDataDir + "\\tovirab2b";
+const Text kChrome = "C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe";
 
 Journal Then(Journal first, const Journal& more) {
   first.insert(first.end(), more.begin(), more.end());
@@ -31,7 +32,7 @@ Journal Then(Journal first, const Journal& more) {
 // ---- Creation -------------------------------------------------------------
 
 // What the data folder's step leaves in the journal on an empty disk.
-const Journal kDataFolderSteps = {"exists? C:\\\\ToviraB2B", "mkdir C:\\\\ToviraB2B",
+const Journal kDataFolderSteps = {"exists? C:\\ToviraB2B", "mkdir C:\\ToviraB2B",
                                   "exists? " + kDataDir,      "mkdir " + kDataDir,
                                   "delete " + kDataDir + "\\Guncelle.bat", "delete " + kRememberFile + ".new"};
 
@@ -245,7 +246,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
                           "proc close",
                           "arrow cursor",
                           "delete C:\\ToviraB2B\\Brevanis\\tovirab2b",
-                          "shell 1234 [chrome] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
+                          "shell 1234 [" + kChrome + "] [ --app=http://portal.test/Services/Oturum.aspx?Session=S-1]",
                           "terminate"};
   const struct {
     std::uint16_t key;
@@ -255,6 +256,7 @@ TEST(BrowserChoiceKeyDown, EnterSignsInAndOtherKeysDoNothing) {
     SCOPED_TRACE(c.key);
     World w;
     w.AfterHandshake();
+    w.disk.files[kChrome] = "";
     w.proc.sonuc = "OK|S-1";
     AnamenPresenter& logic = w.presenter;
     std::uint16_t key = c.key;
@@ -389,6 +391,7 @@ TEST(RememberBox, OneClickDecidesRememberForgetOrRefuse) {
     World w;
     w.AfterHandshake();
     w.state.DataDir = kDataDir;
+    w.disk.files[kChrome] = "";
     w.disk.files[kRememberFile] = kEarlier;
     if (c.disk == Disk::WriteFails) w.disk.unwritable.insert(kRememberFile);
     if (c.disk == Disk::DeleteFails) w.disk.undeletable.insert(kRememberFile);
@@ -439,6 +442,7 @@ TEST(RememberBox, TheSignInStopsOnlyAtAFailedSave) {
     World w;
     w.AfterHandshake();
     w.state.DataDir = kDataDir;
+    w.disk.files[kChrome] = "";
     w.disk.files[kRememberFile] = kEarlier;
     if (c.disk == Disk::WriteFails) w.disk.unwritable.insert(kRememberFile);
     if (c.disk == Disk::DeleteFails) w.disk.undeletable.insert(kRememberFile);
@@ -467,6 +471,7 @@ TEST(RememberBox, AFileThatCanBeNeitherReplacedNorDeletedNeverLocksTheUserOut) {
   World w;
   w.AfterHandshake();
   w.state.DataDir = kDataDir;
+  w.disk.files[kChrome] = "";
   w.disk.files[kRememberFile] = kEarlier;
   w.disk.unwritable.insert(kRememberFile);
   w.disk.undeletable.insert(kRememberFile);

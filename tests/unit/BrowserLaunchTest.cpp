@@ -62,7 +62,7 @@ const char* const kChrome2 = R"(:\Program Files\Google\Chrome\Application\chrome
 const char* const kFirefox1 = R"(:\Program Files (x86)\Mozilla Firefox\Firefox.exe)";
 const char* const kFirefox2 = R"(:\Program Files\Mozilla Firefox\Firefox.exe)";
 
-TEST(ChooseBrowserPath, CandidatesFromTheTopThenTheFallback) {
+TEST(ChooseBrowserPath, KnownCandidatesFromTheTop) {
   struct Case {
     const char* name;
     Browser browser;
@@ -77,15 +77,15 @@ TEST(ChooseBrowserPath, CandidatesFromTheTopThenTheFallback) {
   const Case cases[] = {
       {"chrome, both present", Browser::Chrome, "C", {c1, c2}, c1, {c1}},
       {"chrome, only try 2", Browser::Chrome, "C", {c2}, c2, {c1, c2}},
-      {"chrome, neither", Browser::Chrome, "C", {}, Text("chrome"), {c1, c2}},
-      {"chrome, the other browser's files do not count", Browser::Chrome, "C", {f1, f2}, Text("chrome"), {c1, c2}},
+      {"chrome, neither", Browser::Chrome, "C", {}, std::nullopt, {c1, c2}},
+      {"chrome, the other browser's files do not count", Browser::Chrome, "C", {f1, f2}, std::nullopt, {c1, c2}},
       {"firefox, both present", Browser::Firefox, "C", {f1, f2}, f1, {f1}},
       {"firefox, only try 2", Browser::Firefox, "C", {f2}, f2, {f1, f2}},
       {"firefox, neither", Browser::Firefox, "C", {c1}, std::nullopt, {f1, f2}},
       {"drive D", Browser::Chrome, "D", {c1, d2}, d2, {d1, d2}},
       {"letter case of the path counts", Browser::Firefox, "C", {Text("C") + R"(:\Program Files\Mozilla Firefox\firefox.exe)"},
        std::nullopt, {f1, f2}},
-      {"empty drive, chrome", Browser::Chrome, "", {c1}, Text("chrome"), {kChrome1, kChrome2}},
+      {"empty drive, chrome", Browser::Chrome, "", {c1}, std::nullopt, {kChrome1, kChrome2}},
       {"empty drive, firefox", Browser::Firefox, "", {f1}, std::nullopt, {kFirefox1, kFirefox2}},
   };
   for (const Case& c : cases) {
@@ -98,6 +98,70 @@ TEST(ChooseBrowserPath, CandidatesFromTheTopThenTheFallback) {
     EXPECT_EQ(ChooseBrowserPath(c.browser, c.drive, exists), c.chosen);
     EXPECT_EQ(asked, c.asked);
   }
+}
+
+TEST(FullPathFolders, OnlyFullPathsInTheirOrder) {
+  const std::pair<Text, std::vector<Text>> cases[] = {
+      {"C:\\windows\\system32;C:\\windows", {"C:\\windows\\system32", "C:\\windows"}},
+      {"", {}},
+      {";;C:\\a;", {"C:\\a"}},
+      {"\"C:\\Program Files\\x\";  D:\\y\\ ", {"C:\\Program Files\\x", "D:\\y\\"}},
+      {"\\\\server\\share\\bin;d:/tools", {"\\\\server\\share\\bin", "d:/tools"}},
+      // Relative folders and a drive's current folder lead to the current folder.
+      {".;bin;..\\x;C:;C:bin;\\rooted;\"\"", {}},
+  };
+  for (const auto& [path, folders] : cases) EXPECT_EQ(FullPathFolders(path), folders) << path;
+}
+
+// A per-user Chrome, one installed elsewhere by the machine's installer, one
+// on the search path; never the launcher's own folder nor the current one.
+TEST(FindRegisteredChrome, RegisteredThenSearchPathNeverTheLaunchersFolder) {
+  const Text user = "C:\\Users\\ali\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe";
+  const Text machine = "E:\\Google\\Chrome\\Application\\chrome.exe";
+  const Text inTools = "C:\\Tools\\chrome.exe";
+  const Text beside = "C:\\Apps\\Launcher\\chrome.exe";
+  struct Case {
+    const char* name;
+    Text userValue, machineValue, searchPath;
+    std::set<Text> existing;
+    std::optional<Text> found;
+  };
+  const Case cases[] = {
+      {"the user's registration first", user, machine, "C:\\Tools", {user, machine, inTools}, user},
+      {"quoted, as some installers write it", "\"" + user + "\"", "", "", {user}, user},
+      {"a stale registration is passed over", user, machine, "", {machine}, machine},
+      {"the machine's registration", "", machine, "C:\\Tools", {machine, inTools}, machine},
+      {"a relative registration is never looked for", "chrome.exe", "", "", {"chrome.exe"}, std::nullopt},
+      {"then the search path", "", "", "C:\\windows;C:\\Tools\\", {inTools}, inTools},
+      {"not the launcher's folder on the search path", "", "", "c:\\apps\\launcher\\;.;C:\\Tools", {beside}, std::nullopt},
+      {"nor a relative folder of it", "", "", ".;Launcher", {beside, "chrome.exe", ".\\chrome.exe"}, std::nullopt},
+      {"nothing anywhere", "", "", "C:\\windows", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.shell.userAppPath = c.userValue;
+    w.shell.machineAppPath = c.machineValue;
+    w.shell.searchPath = c.searchPath;
+    const auto exists = [&](const Text& path) { return c.existing.count(path) != 0; };
+    EXPECT_EQ(FindRegisteredChrome(w.shell, "C:\\Apps\\Launcher", exists), c.found);
+  }
+}
+
+TEST(LaunchBrowser, AChromeAtNeitherKnownPathStartsInAppModeByItsFullPath) {
+  const Text user = "C:\\Users\\ali\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe";
+  World w;
+  w.AfterHandshake();
+  w.state.ProgramDir = "C:\\Apps\\Launcher";
+  w.shell.userAppPath = user;
+  w.disk.files[user] = "";
+  w.disk.files["C:\\Apps\\Launcher\\chrome.exe"] = "";
+  w.presenter.LaunchBrowser();
+  EXPECT_EQ(w.shell.appPathsAsked, (std::vector<std::string>{"user chrome.exe"}));
+  ASSERT_EQ(w.shell.calls.size(), 1u);
+  EXPECT_EQ(w.shell.calls[0].file, user);
+  EXPECT_EQ(w.shell.calls[0].parameters.rfind(" --app=", 0), 0u);
+  EXPECT_TRUE(w.app.Terminated());
 }
 
 TEST(SystemDrive, FirstCharacterOfTheSystemFolder) {
@@ -126,8 +190,8 @@ TEST(LaunchBrowser, StartsTheChoiceOrReportsAMissingFirefox) {
   const Case cases[] = {
       {"chrome found", true, false, {c1}, {"shell 1234 [" + c1 + "] [ --app=\"" + portal + "\"]", "terminate"},
        c1, " --app=\"" + portal + "\""},
-      {"chrome not found: the bare word", true, false, {}, {"shell 1234 [chrome] [ --app=\"" + portal + "\"]", "terminate"},
-       "chrome", " --app=\"" + portal + "\""},
+      {"chrome found nowhere: said so, never the bare word", true, false, {f2},
+       {"message " + Cp1254FromUtf8(u8"Google Chrome Tarayıcısına Ulaşılamadı.!")}, "old", " --app=\"" + portal + "\""},
       {"firefox found at try 2", false, true, {f2},
        {"shell 1234 [" + f2 + "] [ -new-window \"" + portal + "\"]", "terminate"}, f2,
        " -new-window \"" + portal + "\""},

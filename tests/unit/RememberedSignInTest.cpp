@@ -12,7 +12,7 @@ namespace {
 // High byte 'p': in the older form p, z and } turn into a zero, LF and CR,
 // so the records below avoid them except where that is the point.
 constexpr std::uint16_t kKey = 0x70A5;
-const Text kDataDir = "C:\\\\ToviraB2B\\Brevanis";
+const Text kDataDir = "C:\\ToviraB2B\\Brevanis";
 const Text kFile = kDataDir + "\\tovirab2b";
 const Text kFiller = "123456 - ABC";
 

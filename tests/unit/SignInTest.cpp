@@ -47,6 +47,7 @@ TEST(SplitSignInReply, FieldsStatusValueAndTheCut) {
 }
 
 const Text kRemember = "C:\\ToviraB2B\\Brevanis\\tovirab2b";
+const Text kChrome = "C:\\Program Files (x86)\\Google\\Chrome\\Application\\chrome.exe";
 const Text kChrome1 = R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)";
 const Text kPortal = "http://portal.test/Services/Oturum.aspx?Session=";
 
@@ -147,6 +148,7 @@ TEST(SignIn, FlowsFromTheButtonToTheirEnd) {
 TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
   World w;
   w.AfterHandshake();
+  w.disk.files[kChrome] = "";
   w.proc.sonuc = "ERROR|first reason";
   w.presenter.btn_girisClick();
   EXPECT_EQ(w.state.SignInStatus, "ERROR");
@@ -159,7 +161,7 @@ TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
   EXPECT_EQ(w.state.SignInValue, "first reason");
   EXPECT_EQ(w.state.SignInReply, Text(255, 'v'));
   ASSERT_GE(w.journal.size(), 2u);
-  EXPECT_EQ(w.journal[w.journal.size() - 2], "shell 1234 [chrome] [ --app=\"" + kPortal + "first reason\"]");
+  EXPECT_EQ(w.journal[w.journal.size() - 2], "shell 1234 [" + kChrome + "] [ --app=\"" + kPortal + "first reason\"]");
   EXPECT_TRUE(w.app.Terminated());
 }
 
@@ -167,6 +169,7 @@ TEST(SignIn, EarlierValuesAreKeptBetweenAttempts) {
 TEST(SignIn, AFailedAttemptCanBeRetried) {
   World w;
   w.AfterHandshake();
+  w.disk.files[kChrome] = "";
   w.proc.failAt = "open";
   w.presenter.btn_girisClick();
   ASSERT_EQ(w.messages.Errors().size(), 1u);

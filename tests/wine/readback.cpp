@@ -11,6 +11,7 @@
 //   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
 //   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
 //                                           into a control (WM_PASTE), as a user's Ctrl+V would
+//   readback.exe --undo HWND                undo the last edit of a box (EM_UNDO), as Ctrl+Z would
 //   readback.exe --same-text HWND           "true" when the control's text equals the
 //                                          UTF-8 text on standard input, else "false"
 //
@@ -386,6 +387,12 @@ int wmain(int argc, wchar_t** argv) {
       HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
       if (!IsWindow(control)) return 2;
       return SameText(control);
+    } else if (a == L"--undo" && i + 1 < argc) {
+      // What the box's undo buffer gives back, as Ctrl+Z would.
+      HWND control = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
+      if (!IsWindow(control)) return 2;
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutW(control, EM_UNDO, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) ? 0 : 1;
     } else if (a == L"--close" && i + 1 < argc) {
       HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoul(argv[++i], nullptr, 0)));
       if (!IsWindow(window)) return 2;
