@@ -36,15 +36,17 @@ void SplitSignInReply(Text& reply, Text& status, Text& value) {
   }
 }
 
-std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
+SignInAskOutcome AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
   const SecretText trimmedPassword = Trim(password);
   const SecretText trimmedUser = Trim(SecretText(userName));
-  return FailureOf([&] { ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword); });
+  return OutcomeOf<SignInAskOutcome>(SignInAskEnd::Answered, [&] {
+    ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword);
+  });
 }
 
 SignInOutcome ReadSignInReply(TLauncherState& state) {
   SplitSignInReply(state.SignInReply, state.SignInStatus, state.SignInValue);
-  SignInOutcome outcome;
+  SignInOutcome outcome{SignInEnd::Other};
   if (state.SignInStatus == "ERROR") outcome.kind = SignInOutcome::Kind::Refused;
   else if (state.SignInStatus == "OK") outcome.kind = SignInOutcome::Kind::Accepted;
   if (outcome.kind != SignInOutcome::Kind::Other) outcome.value = state.SignInValue;

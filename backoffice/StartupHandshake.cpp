@@ -11,7 +11,7 @@ HandshakeOutcome RunStartupHandshake(LauncherContext& ctx, std::uint32_t request
   try {
     reply1 = FetchServiceReply(ctx, ctx.settings.ConnectionInfoUrl, requestNumber);
   } catch (const std::exception&) {
-    return HandshakeOutcome::ConnectionTextFailed;
+    return {HandshakeEnd::ConnectionTextFailed};
   }
 
   // The connection text holds the password: it stays a secret all the way
@@ -21,7 +21,7 @@ HandshakeOutcome RunStartupHandshake(LauncherContext& ctx, std::uint32_t request
     reply1.Clear();
     ctx.baglanti_data.Open(connectionText.Get());
   } catch (const std::exception&) {
-    return HandshakeOutcome::ServerConnectionFailed;
+    return {HandshakeEnd::ServerConnectionFailed};
   }
   ctx.state.DbReady = kYes;
 
@@ -29,7 +29,7 @@ HandshakeOutcome RunStartupHandshake(LauncherContext& ctx, std::uint32_t request
   try {
     ctx.state.WebBase = FetchServiceReply(ctx, ctx.settings.WebBaseUrl, requestNumber).Reveal();
   } catch (const std::exception&) {
-    return HandshakeOutcome::WebBaseFailed;
+    return {HandshakeEnd::WebBaseFailed};
   }
-  return HandshakeOutcome::Ready;
+  return {HandshakeEnd::Ready};
 }

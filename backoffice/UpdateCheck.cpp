@@ -17,7 +17,7 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   ReseedFromClock(ctx.random, ctx.clock);
   const std::uint32_t requestNumber = ctx.random.Below(123654);
 
-  UpdateCheckOutcome outcome;
+  UpdateCheckOutcome outcome{UpdateCheckOutcome::Kind::RequestFailed};
   SecretText reply;
   try {
     reply = FetchServiceReply(ctx, ctx.settings.VersionUrl, requestNumber);
@@ -31,7 +31,7 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
     return outcome;
   }
   outcome.kind = UpdateCheckOutcome::Kind::HandOff;
-  outcome.updaterPath = UpdaterPath(ctx.state);
-  outcome.updaterParameters = UpdaterParameters(ctx.settings);
+  outcome.value.path = UpdaterPath(ctx.state);
+  outcome.value.parameters = UpdaterParameters(ctx.settings);
   return outcome;
 }

@@ -32,7 +32,7 @@ void AnamenPresenter::FormCreate() {
 
 void AnamenPresenter::LoadRememberedSignIn() {
   RememberedSignInLoad load = ::LoadRememberedSignIn(ctx_);
-  RememberedFields& fields = load.fields;
+  RememberedFields& fields = load.value;
   // The password is a secret that wipes itself; the user name is wiped here.
   struct WipeUserName {
     std::optional<Text>& name;
@@ -76,11 +76,11 @@ void AnamenPresenter::FormActivate() {
     BusyCursor busy(view_);
     outcome = RunStartupHandshake(ctx_, requestNumber);
   }
-  switch (outcome) {
-    case HandshakeOutcome::Ready: return;
-    case HandshakeOutcome::ConnectionTextFailed: return EndWithWarning(kConnectionTextRequestFailed);
-    case HandshakeOutcome::ServerConnectionFailed: return EndWithWarning(kServerConnectionFailed);
-    case HandshakeOutcome::WebBaseFailed: return EndWithWarning(kWebBaseRequestFailed);
+  switch (outcome.kind) {
+    case HandshakeEnd::Ready: return;
+    case HandshakeEnd::ConnectionTextFailed: return EndWithWarning(kConnectionTextRequestFailed);
+    case HandshakeEnd::ServerConnectionFailed: return EndWithWarning(kServerConnectionFailed);
+    case HandshakeEnd::WebBaseFailed: return EndWithWarning(kWebBaseRequestFailed);
   }
 }
 
@@ -93,7 +93,7 @@ void AnamenPresenter::btn_surumkontrolClick() {
     outcome = CheckForUpdate(ctx_);
   }
   if (outcome.kind != UpdateCheckOutcome::Kind::HandOff) return;
-  ctx_.shell.Open(view_.Handle(), outcome.updaterPath, outcome.updaterParameters);
+  ctx_.shell.Open(view_.Handle(), outcome.value.path, outcome.value.parameters);
   ctx_.app.Terminate();
   handedOff_ = true;
 }
@@ -125,12 +125,12 @@ void AnamenPresenter::btn_girisClick() {
   if (password.Empty()) return messages_.ShowMessage(kEnterPassword);
   if (ctx_.state.DbReady == kNo) return EndWithWarning(kServerConnectionFailed);
 
-  std::optional<StepFailure> failure;
+  SignInAskOutcome asked;
   {
     BusyCursor busy(view_);
-    failure = AskSignIn(ctx_, user, password);
+    asked = AskSignIn(ctx_, user, password);
   }
-  if (failure) return ShowFailure(*failure);
+  if (asked.kind == SignInAskEnd::Failed) return ShowFailure(asked.failure);
 
   // The remembered sign-in follows the credentials just used, whatever the
   // answer. A save that fails stops the sign-in (the user can untick and
@@ -174,8 +174,8 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
   if (user.empty()) return RefuseToRemember(kEnterUserName);
   const SecretText password = view_.Password();
   if (password.Empty()) return RefuseToRemember(kEnterPassword);
-  if (const std::optional<StepFailure> failure = RememberSignIn(ctx_, user, password)) {
-    ShowFailure(*failure);  // the box stays ticked
+  if (const RememberOutcome stored = RememberSignIn(ctx_, user, password); stored.kind == RememberEnd::Failed) {
+    ShowFailure(stored.failure);  // the box stays ticked
     return false;
   }
   return true;
@@ -185,7 +185,8 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
 // tells in Windows' words that the earlier sign-in is still on the disk, and
 // a tick put back would store the password at the next sign-in unasked.
 void AnamenPresenter::Forget() {
-  if (const std::optional<StepFailure> failure = ForgetSignIn(ctx_)) ShowFailure(*failure);
+  if (const ForgetOutcome forgotten = ForgetSignIn(ctx_); forgotten.kind == ForgetEnd::Failed)
+    ShowFailure(forgotten.failure);
 }
 
 // The box comes unticked after the message, and what was stored goes.
