@@ -11,12 +11,8 @@
 void RestrictLibrarySearch() {
   // Windows 7 has the call only with KB2533623: looked up, not imported.
   using SetDirectories = BOOL(WINAPI*)(DWORD);
-  if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
-    if (auto set = reinterpret_cast<SetDirectories>(
-            reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
-      set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    }
-  }
+  if (const auto set = SystemFunction<SetDirectories>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))
+    set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {

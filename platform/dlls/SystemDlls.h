@@ -14,14 +14,20 @@ HMODULE LoadSystemLibrary(const wchar_t* name);
 // The function of a module; null with the loader's error as the last error.
 FARPROC ResolveSystemFunction(HMODULE module, const char* name);
 
+// The same with the function's declared type (decltype(&TheFunction)): the
+// one way the program looks up a function it does not import.
+template <class Function>
+Function SystemFunction(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(ResolveSystemFunction(module, name)));
+}
+
 // Defines `name` with its declared signature, resolved at its first call
 // from the DLL that `dll()` gives. A DLL or function that cannot be found
 // makes the call fail as its own failures do (`failed`), with the loader's
 // code as the last error.
 #define TOVIRA_FORWARD(dll, result, name, params, args, failed)                                 \
   extern "C" result WINAPI name params {                                                       \
-    static const auto real =                                                                   \
-        reinterpret_cast<decltype(&name)>(reinterpret_cast<void*>(ResolveSystemFunction(dll(), #name))); \
+    static const auto real = SystemFunction<decltype(&name)>(dll(), #name);                    \
     if (!real) return failed;                                                                  \
     return real args;                                                                          \
   }

@@ -1,6 +1,6 @@
 #pragma once
-// baglanti_data and proc_kontrol over ODBC: the same code builds against
-// odbc32 on Windows and unixODBC natively.
+// A database connection and its stored procedures over ODBC: the same code
+// builds against odbc32 on Windows and unixODBC natively.
 #include <atomic>
 #include <memory>
 #include <string>

@@ -14,10 +14,10 @@
 namespace {
 
 // The declared size of both inputs. Longer texts go to the driver whole: it
-// either passes them on or refuses them, the launcher never cuts them.
+// either passes them on or refuses them; they are never cut here.
 constexpr SQLULEN kParamSize = 50;
 
-// The moment past the limit before the launcher cancels: a driver that keeps
+// The moment past the limit before the run is cancelled: a driver that keeps
 // the limit itself (psqlODBC through the server's statement timeout) answers
 // first with its own words, instead of racing the cancel to the same instant.
 constexpr long kDriverFirstMs = 500;

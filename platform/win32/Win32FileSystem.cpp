@@ -131,7 +131,7 @@ Text Win32FileSystem::ReadFile(const Text& path) {
 // where every user of the PC can write (a drive's root): a name left in the
 // staging file's place, a hard link to another file too, is removed (a link
 // that leads elsewhere is refused), and the file is created only where no
-// name is, so the record never goes into another file. The rename replaces
+// name is, so the content never goes into another file. The rename replaces
 // the name, never what a link at path leads to.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   const Text staging = StagingFileOf(path);

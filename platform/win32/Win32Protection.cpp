@@ -17,14 +17,13 @@ DATA_BLOB InputBlob(const Text& bytes) {
 }
 
 // crypt32 (and the bcrypt it brings) is loaded at its first use, from the
-// system folder only: a start without a remember-me file or a password
-// needs none of it.
+// system folder only: a run that protects nothing needs none of it.
 template <class Function>
 Function CryptFunction(const char* name) {
   static const HMODULE module = LoadSystemLibrary(L"crypt32.dll");
-  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  const Function function = SystemFunction<Function>(module, name);
   if (!function) throw LastWin32Error(name);
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+  return function;
 }
 
 }  // namespace
