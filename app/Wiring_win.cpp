@@ -34,6 +34,13 @@ int RunLauncher(HINSTANCE instance, IMessages& messages) {
                           protection, wbcek,      baglanti_data, proc_kontrol, shell};
   AnamenPresenter presenter(context, Form_anamen, messages);
   if (!RunGuarded(messages, [&] { Form_anamen.Create(presenter); })) return 1;
-  Form_anamen.Run();
+  Form_anamen.Show();
+  // The message loop, with the window's key preview in front of the controls.
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (Form_anamen.PreviewKey(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
   return 0;
 }

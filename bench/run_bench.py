@@ -1,9 +1,14 @@
 #!/usr/bin/python3
-"""Runs the launcher and the floor paired and alternating under Wine + Xvfb
-against the tests' configuration service and a private PostgreSQL, and
+"""Runs the launcher and its two floors in rounds, alternating, under Wine +
+Xvfb against the tests' configuration service and a private PostgreSQL, and
 prints min / median / max of each launcher/floor ratio.
 
-Each pair is one run of each program of the same kind, in alternating order:
+The floors: the look-alike floor (bench/lookalike.cpp: the launcher's look,
+none of its logic), against which the goals are set, and the bare floor
+(bench/floor.cpp: the least program doing the work), whose ratios show what
+the look costs.
+
+Each round is one run of each program of the same kind, in rotating order:
 an "esc" pair ends each program with Esc, an "enter" pair types credentials
 and signs in with Enter on the browser choice, which starts the recorder at
 the Chrome path. Times are taken outside the programs:
@@ -139,7 +144,8 @@ class Bench:
         self.args = args
         self.settings = read_settings(Path(args.settings))
         self.key_high = key_byte(self.settings["ScrambleKey"])
-        self.programs = {"launcher": Path(args.launcher).resolve(), "floor": Path(args.floor).resolve()}
+        self.programs = {"launcher": Path(args.launcher).resolve(), "lookalike": Path(args.lookalike).resolve(),
+                         "floor": Path(args.floor).resolve()}
         self.samples = {p: [] for p in self.programs}
 
     def floor_args(self):
@@ -158,7 +164,7 @@ class Bench:
         service.reset()
         run = Launcher(session)
         exe = str(folder / "ToviraB2b.exe")
-        cmd = ["wine", exe] + (self.floor_args() if program == "floor" else [])
+        cmd = ["wine", exe] + (self.floor_args() if program != "launcher" else [])
         err = open(session.logs / f"{program}.stderr", "ab")
         load_at_spawn = load_now()
         cpu_at_spawn = cpu_times()
@@ -253,7 +259,9 @@ class Bench:
                             note(f"trace: {target}")
                     self.session.env["WINEDEBUG"] = "-all"
                 for i in range(self.args.pairs):
-                    order = list(self.programs) if i % 2 == 0 else list(reversed(self.programs))
+                    # Each program first, second and last in turn.
+                    names = list(self.programs)
+                    order = names[i % len(names):] + names[:i % len(names)]
                     for kind in ("esc", "enter"):
                         for program in order:
                             self.samples[program].append(self.one_run(program, kind))
@@ -309,19 +317,22 @@ def difference_at_most(ms, keep=False):
     return Goal(f"<= floor + {ms} ms", lambda row: row["difference"] <= ms, keep)
 
 
+# Against the look-alike floor.
 GOALS = {
-    "ready": ratio_at_most(1.10),
+    "ready": ratio_at_most(1.05),
     "esc_gone": difference_at_most(50),
     "browser_gone": difference_at_most(50),
-    "enter_browser": ratio_at_most(1.10, keep=True),
-    "hwm_kb": ratio_at_most(1.10),
+    "enter_browser": difference_at_most(3),
+    "hwm_kb": ratio_at_most(1.00),
     # KB of 1000 bytes: the shipped, stripped exe.
     "size": Goal("<= 450 KB", lambda row: row["launcher"] <= 450_000),
     # One connection for the three requests, as the floor, and requests of the floor's size.
     "wire": Goal("as the floor", lambda row: row["connections"] <= 1.0 and row["bytes"] <= 1.10, keep=True),
 }
 
-LEGEND = """met / not met: the row's median (of the ratios, or of the differences in ms) against its goal.
+LEGEND = """floor: the look-alike floor (the launcher's look, none of its logic), which the goals are set against;
+"bare floor" rows: against the least program doing the work, showing what the look costs.
+met / not met: the row's median (of the ratios, or of the differences in ms) against its goal.
 (keep): a goal met already; the row is there so that a change does not lose it.
 (shown): no goal; the row explains others (a thread costs about 1 MB; major faults slow a run).
 as the floor: as many TCP connections as the floor (one for the three requests), requests within 1.10 x its bytes."""
@@ -370,16 +381,17 @@ def fault_warning(samples):
 
 
 def rows_of(samples, sizes):
-    """Each row: name, launcher, floor, ratio text, goal, verdict."""
+    """Each row: name, launcher, floor, ratio text, goal, verdict. The goals
+    are against the look-alike floor; the bare floor's rows have none."""
     rows = []
-    lau, flo = samples["launcher"], samples["floor"]
+    lau, flo = samples["launcher"], samples["lookalike"]
     pairs = list(zip(lau, flo))
 
     def verdict(goal, row):
         return "met" if goal.met(row) else "NOT MET"
 
-    def figure(name, key, unit, scale, kinds=("esc", "enter"), difference=False):
-        got = [(a[key], b[key]) for a, b in pairs if a["kind"] in kinds and key in a and key in b]
+    def figure(name, key, unit, scale, kinds=("esc", "enter"), difference=False, against=pairs, goal=None):
+        got = [(a[key], b[key]) for a, b in against if a["kind"] in kinds and key in a and key in b]
         if not got:
             return
         la = statistics.median(a for a, _ in got) * scale
@@ -387,23 +399,29 @@ def rows_of(samples, sizes):
         lo, med, hi = spread([a / b for a, b in got])
         d = statistics.median((a - b) * scale for a, b in got)
         extra = f"; median difference {d:+.0f} {unit}" if difference else ""
-        goal = GOALS[key]
+        shown = goal.shown() if goal else "(shown)"
         rows.append((name, f"{la:.1f} {unit}", f"{fl:.1f} {unit}", f"{lo:.2f} / {med:.2f} / {hi:.2f}{extra}",
-                     goal.shown(), verdict(goal, {"ratio": med, "difference": d})))
+                     shown, verdict(goal, {"ratio": med, "difference": d}) if goal else ""))
 
-    figure("start -> window ready", "ready", "ms", 1000)
-    figure("Esc -> process gone", "esc_gone", "ms", 1000, ("esc",), True)
-    figure("browser started -> process gone", "browser_gone", "ms", 1000, ("enter",), True)
-    figure("Enter -> browser started", "enter_browser", "ms", 1000, ("enter",))
-    figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024)
+    figure("start -> window ready", "ready", "ms", 1000, goal=GOALS["ready"])
+    figure("Esc -> process gone", "esc_gone", "ms", 1000, ("esc",), True, goal=GOALS["esc_gone"])
+    figure("browser started -> process gone", "browser_gone", "ms", 1000, ("enter",), True,
+           goal=GOALS["browser_gone"])
+    figure("Enter -> browser started", "enter_browser", "ms", 1000, ("enter",), True, goal=GOALS["enter_browser"])
+    figure("peak working set at ready (VmHWM)", "hwm_kb", "MB", 1 / 1024, goal=GOALS["hwm_kb"])
     for name, key in (("threads at ready", "threads"), ("major page faults by ready", "major_faults")):
         got = [(a[key], b[key]) for a, b in pairs if key in a and key in b]
         if got:
             rows.append((name, f"{statistics.median(a for a, _ in got):g}", f"{statistics.median(b for _, b in got):g}",
                          "", "(shown)", ""))
+    if samples.get("floor"):
+        bare = list(zip(lau, samples["floor"]))
+        figure("start -> window ready, bare floor", "ready", "ms", 1000, against=bare)
+        figure("Enter -> browser started, bare floor", "enter_browser", "ms", 1000, ("enter",), True, against=bare)
+        figure("peak working set, bare floor", "hwm_kb", "MB", 1 / 1024, against=bare)
     goal = GOALS["size"]
-    rows.append(("exe as shipped", f"{sizes['launcher']:,} B", f"{sizes['floor']:,} B",
-                 f"{sizes['launcher'] / sizes['floor']:.2f}", goal.shown(),
+    rows.append(("exe as shipped", f"{sizes['launcher']:,} B", f"{sizes['lookalike']:,} B",
+                 f"{sizes['launcher'] / sizes['lookalike']:.2f}", goal.shown(),
                  verdict(goal, {"launcher": sizes["launcher"]})))
 
     def wire(s):
@@ -474,7 +492,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--table-from", help="print the table of samples kept by an earlier run (its --out) and stop")
     ap.add_argument("--launcher")
-    ap.add_argument("--floor")
+    ap.add_argument("--floor", help="the bare floor")
+    ap.add_argument("--lookalike", help="the look-alike floor")
     ap.add_argument("--tools", help="folder with readback.exe and recorder.exe")
     ap.add_argument("--settings", help="the settings file the launcher was built with")
     ap.add_argument("--pairs", type=int, default=15)
@@ -487,8 +506,8 @@ def main():
         kept = json.loads(Path(args.table_from).read_text())
         print(table(kept["samples"], kept["sizes"], kept.get("cores")))
         return
-    if not all((args.launcher, args.floor, args.tools, args.settings)):
-        ap.error("--launcher, --floor, --tools and --settings are needed for a run")
+    if not all((args.launcher, args.floor, args.lookalike, args.tools, args.settings)):
+        ap.error("--launcher, --floor, --lookalike, --tools and --settings are needed for a run")
     if args.raw:
         sys.stderr = open(args.raw, "a", buffering=1)
     bench = Bench(args)
@@ -506,7 +525,8 @@ def main():
                                              indent=1))
     if not args.pairs:
         return
-    print(f"\nLauncher against floor, {args.pairs} pairs of each kind (esc, enter), alternating:\n")
+    print(f"\nLauncher against the look-alike floor and the bare floor, {args.pairs} rounds of each kind "
+          "(esc, enter), rotating:\n")
     print(table(samples, sizes))
 
 

@@ -17,12 +17,12 @@ def sample(kind, ready, hwm_kb=20000, load=0.5, **more):
 
 
 def samples(launcher_ready, floor_ready=(1.0,), **kw):
-    """One esc sample per ready time, floor and launcher paired in order."""
+    """One esc sample per ready time, the look-alike floor and the launcher paired in order."""
     return {"launcher": [sample("esc", r, **kw) for r in launcher_ready],
-            "floor": [sample("esc", r) for r in floor_ready * len(launcher_ready)][:len(launcher_ready)]}
+            "lookalike": [sample("esc", r) for r in floor_ready * len(launcher_ready)][:len(launcher_ready)]}
 
 
-SIZES = {"launcher": 400_000, "floor": 150_000}
+SIZES = {"launcher": 400_000, "lookalike": 250_000, "floor": 150_000}
 
 
 def verdicts(got, sizes=SIZES):
@@ -32,9 +32,9 @@ def verdicts(got, sizes=SIZES):
 class Verdicts(unittest.TestCase):
     def test_the_median_ratio_decides_the_start_row(self):
         cases = [
-            ("at the goal", [1.10, 1.10, 1.10], "met"),
-            ("one slow run does not decide", [1.00, 1.05, 2.00], "met"),
-            ("the median over the goal", [1.00, 1.11, 1.20], "NOT MET"),
+            ("at the goal", [1.05, 1.05, 1.05], "met"),
+            ("one slow run does not decide", [1.00, 1.04, 2.00], "met"),
+            ("the median over the goal", [1.00, 1.06, 1.20], "NOT MET"),
             ("every run over", [1.3, 1.4, 1.5], "NOT MET"),
         ]
         for name, ready, expected in cases:
@@ -45,15 +45,32 @@ class Verdicts(unittest.TestCase):
         # 40 ms over a floor of 10 ms is four times the floor but within its 50 ms.
         for extra, expected in ((0.040, "met"), (0.060, "NOT MET")):
             got = {"launcher": [sample("esc", 1.0, esc_gone=0.010 + extra)],
-                   "floor": [sample("esc", 1.0, esc_gone=0.010)]}
+                   "lookalike": [sample("esc", 1.0, esc_gone=0.010)]}
             with self.subTest(extra=extra):
                 self.assertEqual(verdicts(got)["Esc -> process gone"], expected)
+        # Enter -> browser: within 3 ms of the floor's, however small that is.
+        for extra, expected in ((0.0029, "met"), (0.0031, "NOT MET")):
+            got = {"launcher": [sample("esc", 1.0), sample("enter", 1.0, enter_browser=0.015 + extra)],
+                   "lookalike": [sample("esc", 1.0), sample("enter", 1.0, enter_browser=0.015)]}
+            with self.subTest(extra=extra):
+                self.assertEqual(verdicts(got)["Enter -> browser started"], expected)
+
+    def test_the_bare_floor_rows_have_no_goal(self):
+        got = samples([1.3, 1.3])
+        got["floor"] = [sample("esc", 1.0, hwm_kb=15000), sample("esc", 1.0, hwm_kb=15000)]
+        rows = {row[0]: row for row in run_bench.rows_of(got, SIZES)}
+        bare = rows["start -> window ready, bare floor"]
+        self.assertEqual((bare[3].split(" / ")[1], bare[4], bare[5]), ("1.30", "(shown)", ""))
+        self.assertEqual(rows["peak working set, bare floor"][4:], ("(shown)", ""))
+        # The goal rows stay against the look-alike floor.
+        self.assertEqual(rows["start -> window ready"][5], "NOT MET")
+        self.assertNotIn("start -> window ready, bare floor", {r[0] for r in run_bench.rows_of(samples([1.0]), SIZES)})
 
     def test_memory_size_and_wire_rows(self):
-        self.assertEqual(verdicts(samples([1.0], hwm_kb=22000))["peak working set at ready (VmHWM)"], "met")
-        self.assertEqual(verdicts(samples([1.0], hwm_kb=22001))["peak working set at ready (VmHWM)"], "NOT MET")
-        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_000, "floor": 1})["exe as shipped"], "met")
-        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_001, "floor": 1})["exe as shipped"], "NOT MET")
+        self.assertEqual(verdicts(samples([1.0], hwm_kb=20000))["peak working set at ready (VmHWM)"], "met")
+        self.assertEqual(verdicts(samples([1.0], hwm_kb=20001))["peak working set at ready (VmHWM)"], "NOT MET")
+        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_000, "lookalike": 1})["exe as shipped"], "met")
+        self.assertEqual(verdicts(samples([1.0]), {"launcher": 450_001, "lookalike": 1})["exe as shipped"], "NOT MET")
         two = samples([1.0], connections=2)
         self.assertEqual(verdicts(two)["TCP connections / bytes per request"], "NOT MET")
         self.assertEqual(verdicts(samples([1.0]))["TCP connections / bytes per request"], "met")
@@ -67,7 +84,7 @@ class Verdicts(unittest.TestCase):
 class Explaining(unittest.TestCase):
     def test_threads_and_faults_are_shown_without_a_verdict(self):
         got = {"launcher": [sample("esc", 1.0, threads=4, major_faults=7)],
-               "floor": [sample("esc", 1.0, threads=2, major_faults=3)]}
+               "lookalike": [sample("esc", 1.0, threads=2, major_faults=3)]}
         rows = {row[0]: row for row in run_bench.rows_of(got, SIZES)}
         self.assertEqual(rows["threads at ready"][1:3], ("4", "2"))
         self.assertEqual(rows["threads at ready"][5], "")

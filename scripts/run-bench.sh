@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The benchmark: builds the floor (bench/floor.cpp), the launcher and the
-# test programs against a settings file of its own, runs the launcher and the
-# floor paired and alternating under Wine + Xvfb (bench/run_bench.py), then the
+# The benchmark: builds the two floors (bench/floor.cpp, bench/lookalike.cpp), the launcher and the
+# test programs against a settings file of its own, runs the launcher and the floors
+# in rotating rounds under Wine + Xvfb (bench/run_bench.py), then the
 # native scale benchmarks. Stops everything it started. The screen gets the
 # summary (also kept in build/bench/summary-<time>.txt); the raw output of
 # the run goes to build/bench/raw-<time>.log.
 # Usage: scripts/run-bench.sh [--pairs N] [--at COMMIT]
 #   --at COMMIT  measures the launcher (and the scale of its parsing) as it
-#                was at COMMIT, beside this tree's floor.
+#                was at COMMIT, beside this tree's floors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs=15
@@ -45,7 +45,7 @@ build() {  # source-tree build-tree cmake-args... -- targets...
 }
 
 build "$root" "$out/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" \
-  -- ToviraB2b floor recorder readback
+  -- ToviraB2b floor lookalike recorder readback
 launcher="$out/win32/ToviraB2b.exe"
 scale_src="$root"
 if [ -n "$at" ]; then
@@ -64,7 +64,7 @@ fi
 build "$scale_src" "$out/native${at:+-at}" -- scale_bench
 
 echo "running $pairs pairs of each kind under Wine (raw output: ${raw#"$root/"})"
-/usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" \
+/usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" --lookalike "$out/win32/bench/lookalike.exe" \
   --tools "$out/win32/tests/wine" --settings "$out/settings.ini" --pairs "$pairs" --out "$out/pairs-$stamp.json" \
   --raw "$raw" | tee "$summary"
 

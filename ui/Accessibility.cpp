@@ -4,9 +4,11 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/dlls/SystemDlls.h"
+#include "platform/win32/Win32Handles.h"
 
 namespace {
 
@@ -14,14 +16,45 @@ constexpr UINT_PTR kSubclassId = 0x0A11;
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The system's standard object for a control, with the description's name,
-// role and state in place of its own; everything else is the standard
-// object's. It keeps its own copy of the description, so a reader that holds
-// it after the window is gone asks nothing that has gone with the window.
-class ReaderObject final : public IAccessible, public IOleWindow {
+// oleacc's calls, from the system folder at the first use; COM for the
+// thread from then on, until the process ends.
+struct ReaderSupport {
+  decltype(&CreateStdAccessibleObject) createStandard = nullptr;
+  decltype(&LresultFromObject) answer = nullptr;
+  decltype(&AccessibleObjectFromWindow) objectOf = nullptr;
+
+  static const ReaderSupport& Get() {
+    static ComApartment apartment;
+    static const ReaderSupport support = [] {
+      ReaderSupport s;
+      if (HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
+        s.createStandard = SystemFunction<decltype(&CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+        s.answer = SystemFunction<decltype(&LresultFromObject)>(oleacc, "LresultFromObject");
+        s.objectOf = SystemFunction<decltype(&AccessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
+      }
+      return s;
+    }();
+    return support;
+  }
+};
+
+// The system's standard object for a window, with the description's name,
+// role and state in place of its own, and the painted parts as children of
+// its own; everything else is the standard object's. It keeps its own copy
+// of the description, so a reader that holds it after the window is gone
+// asks nothing that has gone with the window.
+class ReaderObject final : public IAccessible, public IOleWindow, public IEnumVARIANT {
  public:
-  ReaderObject(HWND control, IAccessible* standard, ReaderView view)
-      : control_(control), standard_(standard), view_(std::move(view)) {}
+  ReaderObject(HWND window, ComPtr<IAccessible> standard, const ReaderView* self,
+               std::span<const PaintedChild> painted)
+      : window_(window), standard_(std::move(standard)), hasSelf_(self != nullptr), paintedCount_(painted.size()) {
+    if (self) self_ = *self;
+    std::copy(painted.begin(), painted.end(), painted_.begin());
+    // The children a reader walks: the child windows, then the painted parts.
+    if (paintedCount_)
+      for (HWND c = ::GetWindow(window_, GW_CHILD); c && windowCount_ < windows_.size(); c = ::GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) windows_[windowCount_++] = c;
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -30,6 +63,8 @@ class ReaderObject final : public IAccessible, public IOleWindow {
       *out = static_cast<IAccessible*>(this);
     } else if (riid == IID_IOleWindow) {
       *out = static_cast<IOleWindow*>(this);
+    } else if (riid == IID_IEnumVARIANT && paintedCount_) {
+      *out = static_cast<IEnumVARIANT*>(this);
     } else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -57,39 +92,46 @@ class ReaderObject final : public IAccessible, public IOleWindow {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* exception, UINT* badArgument) override {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    ITypeInfo* info = nullptr;
-    const HRESULT got = standard_->GetTypeInfo(0, lcid, &info);
+    ComPtr<ITypeInfo> info;
+    const HRESULT got = standard_->GetTypeInfo(0, lcid, info.Out());
     if (FAILED(got)) return got;
-    const HRESULT done =
-        DispInvoke(static_cast<IAccessible*>(this), info, id, flags, params, result, exception, badArgument);
-    info->Release();
-    return done;
+    return DispInvoke(static_cast<IAccessible*>(this), info.Get(), id, flags, params, result, exception, badArgument);
   }
 
-  // IAccessible: what the description says.
+  // IAccessible: what the description says, for the object and its painted parts.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!IsSelf(child)) return standard_->get_accName(child, name);
+    const PaintedChild* part = PartOf(child);
+    const bool self = IsSelf(child) && hasSelf_;
+    if (!part && !self) return standard_->get_accName(child, name);
     if (!name) return E_POINTER;
     *name = nullptr;
-    if (view_.name.empty() || view_.decorative) return S_FALSE;
-    *name = SysAllocStringLen(view_.name.data(), static_cast<UINT>(view_.name.size()));
+    const wchar_t* said = part ? part->name : self_.decorative ? nullptr : self_.name;
+    if (!said || !*said) return S_FALSE;
+    *name = SysAllocString(said);
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!IsSelf(child)) return standard_->get_accRole(child, role);
+    const PaintedChild* part = PartOf(child);
+    if (!part && !(IsSelf(child) && hasSelf_)) return standard_->get_accRole(child, role);
     if (!role) return E_POINTER;
     role->vt = VT_I4;
-    role->lVal = view_.role;
+    role->lVal = part ? part->role : self_.role;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    if (const PaintedChild* part = PartOf(child)) {
+      if (!state) return E_POINTER;
+      state->vt = VT_I4;
+      state->lVal = part->name ? STATE_SYSTEM_READONLY : STATE_SYSTEM_INVISIBLE;
+      return S_OK;
+    }
     const HRESULT got = standard_->get_accState(child, state);
-    if (FAILED(got) || !IsSelf(child) || state->vt != VT_I4) return got;
-    if (view_.decorative) state->lVal |= STATE_SYSTEM_INVISIBLE;
-    if (!view_.focusable) state->lVal &= ~STATE_SYSTEM_FOCUSABLE;
-    if (view_.role == ROLE_SYSTEM_CHECKBUTTON || view_.role == ROLE_SYSTEM_RADIOBUTTON) {
+    if (FAILED(got) || !IsSelf(child) || !hasSelf_ || state->vt != VT_I4) return got;
+    if (self_.decorative) state->lVal |= STATE_SYSTEM_INVISIBLE;
+    if (!self_.focusable) state->lVal &= ~STATE_SYSTEM_FOCUSABLE;
+    if (self_.role == ROLE_SYSTEM_CHECKBUTTON || self_.role == ROLE_SYSTEM_RADIOBUTTON) {
       DWORD_PTR checked = BST_UNCHECKED;
-      if (SendMessageTimeoutW(control_, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked) &&
+      if (SendMessageTimeoutW(window_, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &checked) &&
           checked == BST_CHECKED)
         state->lVal |= STATE_SYSTEM_CHECKED;
       else
@@ -97,13 +139,32 @@ class ReaderObject final : public IAccessible, public IOleWindow {
     }
     return got;
   }
-
-  // IAccessible: the standard object's answers.
-  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override { return standard_->get_accChildCount(count); }
-  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
-    return standard_->get_accChild(child, object);
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    if (!paintedCount_) return standard_->get_accChildCount(count);
+    if (!count) return E_POINTER;
+    *count = static_cast<long>(windowCount_ + paintedCount_);
+    return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    if (!PartOf(child)) return standard_->get_accChild(child, object);
+    if (!object) return E_POINTER;
+    *object = nullptr;  // a simple element, answered by its parent
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
+    const PaintedChild* part = PartOf(child);
+    if (!part) return standard_->accLocation(left, top, width, height, child);
+    if (!left || !top || !width || !height) return E_POINTER;
+    RECT r = part->place;
+    if (part->fillsClient) GetClientRect(window_, &r);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    *left = r.left, *top = r.top, *width = r.right - r.left, *height = r.bottom - r.top;
+    return S_OK;
+  }
+
+  // IAccessible: the standard object's answers (which for a painted part, a
+  // child it does not know, are that there is none).
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override { return standard_->get_accParent(parent); }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return standard_->get_accValue(child, value);
   }
@@ -127,14 +188,11 @@ class ReaderObject final : public IAccessible, public IOleWindow {
     return standard_->get_accDefaultAction(child, action);
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override { return standard_->accSelect(flags, child); }
-  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
-    return standard_->accLocation(left, top, width, height, child);
+  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
+    return standard_->accHitTest(x, y, child);
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     return standard_->accNavigate(direction, start, end);
-  }
-  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
-    return standard_->accHitTest(x, y, child);
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     return standard_->accDoDefaultAction(child);
@@ -149,100 +207,115 @@ class ReaderObject final : public IAccessible, public IOleWindow {
   // IOleWindow: lets a reader find the control from its object.
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
     if (!window) return E_POINTER;
-    *window = control_;
+    *window = window_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
+  // IEnumVARIANT: the children, windows as their objects, painted parts by their ids.
+  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* out, ULONG* fetched) override {
+    if (!out) return E_POINTER;
+    ULONG given = 0;
+    while (given < wanted && cursor_ < windowCount_ + paintedCount_) {
+      VARIANT& v = out[given];
+      VariantInit(&v);
+      const size_t at = cursor_++;
+      if (at >= windowCount_) {
+        v.vt = VT_I4;
+        v.lVal = painted_[at - windowCount_].id;
+      } else {
+        const ReaderSupport& support = ReaderSupport::Get();
+        IDispatch* object = nullptr;
+        if (!support.objectOf || FAILED(support.objectOf(windows_[at], OBJID_WINDOW, IID_IDispatch,
+                                                         reinterpret_cast<void**>(&object))))
+          continue;  // a window gone since: not a child any more
+        v.vt = VT_DISPATCH;
+        v.pdispVal = object;
+      }
+      ++given;
+    }
+    if (fetched) *fetched = given;
+    return given == wanted ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    cursor_ += count;
+    return cursor_ <= windowCount_ + paintedCount_ ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    cursor_ = 0;
+    return S_OK;
+  }
+  // Readers walk the children with Next; none asks for a second walk at once.
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+
  private:
-  ~ReaderObject() { standard_->Release(); }
+  ~ReaderObject() = default;
+
+  const PaintedChild* PartOf(const VARIANT& child) const {
+    if (child.vt != VT_I4 || child.lVal == CHILDID_SELF) return nullptr;
+    for (size_t i = 0; i < paintedCount_; ++i)
+      if (painted_[i].id == child.lVal) return &painted_[i];
+    return nullptr;
+  }
 
   LONG refs_ = 1;
-  HWND control_;
-  IAccessible* standard_;
-  const ReaderView view_;
+  HWND window_;
+  ComPtr<IAccessible> standard_;
+  bool hasSelf_;
+  ReaderView self_;
+  std::array<PaintedChild, kMostPainted> painted_{};
+  size_t paintedCount_;
+  std::array<HWND, 16> windows_{};
+  size_t windowCount_ = 0;
+  size_t cursor_ = 0;
 };
 
-// oleacc's two calls, from the system folder at the first use; COM for the
-// thread from then on, until the process ends.
-struct ReaderSupport {
-  decltype(&CreateStdAccessibleObject) createStandard = nullptr;
-  decltype(&LresultFromObject) answer = nullptr;
+// The standard object of `window`'s client area in a reader object of ours,
+// as the answer to a reader's WM_GETOBJECT; 0 when there is none.
+LRESULT Answer(HWND window, WPARAM wParam, const ReaderView* self, std::span<const PaintedChild> painted) {
+  const ReaderSupport& support = ReaderSupport::Get();
+  ComPtr<IAccessible> standard;
+  if (!support.createStandard || !support.answer ||
+      FAILED(support.createStandard(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(standard.Out()))))
+    return 0;
+  ComPtr<ReaderObject> object;
+  *object.Out() = new ReaderObject(window, std::move(standard), self, painted);
+  const LRESULT answer = support.answer(IID_IAccessible, wParam, static_cast<IAccessible*>(object.Get()));
+  return answer > 0 ? answer : 0;
+}
 
-  static const ReaderSupport& Get() {
-    static ComApartment apartment;
-    static const ReaderSupport support = [] {
-      ReaderSupport s;
-      if (HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
-        s.createStandard = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
-            reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
-        s.answer = reinterpret_cast<decltype(&LresultFromObject)>(
-            reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
-      }
-      return s;
-    }();
-    return support;
-  }
-};
-
-LRESULT CALLBACK DescribedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR data) {
-  auto* view = reinterpret_cast<ReaderView*>(data);
+LRESULT CALLBACK DescribedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    const ReaderSupport& support = ReaderSupport::Get();
-    IAccessible* standard = nullptr;
-    if (support.createStandard && support.answer &&
-        SUCCEEDED(support.createStandard(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard)))) {
-      auto* object = new ReaderObject(hwnd, standard, *view);
-      const LRESULT answer = support.answer(IID_IAccessible, wParam, static_cast<IAccessible*>(object));
-      object->Release();
-      if (answer > 0) return answer;
-    }
+    const auto* view = reinterpret_cast<const ReaderView*>(data);
+    if (const LRESULT answer = Answer(hwnd, wParam, view, {})) return answer;
   }
-  if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, DescribedProc, kSubclassId);
-    delete view;
-  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, DescribedProc, kSubclassId);
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
-void ShowToReaders(HWND control, ReaderView view) {
-  if (!control) return;
-  DWORD_PTR old = 0;
-  if (GetWindowSubclass(control, DescribedProc, kSubclassId, &old)) delete reinterpret_cast<ReaderView*>(old);
-  auto* kept = new ReaderView(std::move(view));
-  if (!SetWindowSubclass(control, DescribedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(kept))) delete kept;
+ScreenReaders::~ScreenReaders() {
+  for (size_t i = 0; i < describedCount_; ++i)
+    if (IsWindow(described_[i].window)) RemoveWindowSubclass(described_[i].window, DescribedProc, kSubclassId);
 }
 
-namespace {
-
-// The text the system keeps for a control: the radio buttons hide theirs
-// from their own painting, and this asks no window procedure.
-std::wstring ShownText(HWND control) {
-  wchar_t text[256] = {};
-  const int n = InternalGetWindowText(control, text, 256);
-  return std::wstring(text, n > 0 ? n : 0);
-}
-
-}  // namespace
-
-void ScreenReaders::Describe(const LoginControls& c) {
-  // The pictures only decorate: the browser pictures' names are already the
-  // radio buttons' own, and the background and the logo say nothing.
-  for (HWND picture : {c.Image1, c.Image2, c.Image3, c.HotSpotImage2})
-    ShowToReaders(picture, {.role = ROLE_SYSTEM_GRAPHIC, .decorative = true, .focusable = false});
-  // The sign-in button is pressed with the mouse or by Enter on the browser
-  // choice; it never takes the focus.
-  ShowToReaders(c.btn_giris, {.name = ShownText(c.btn_giris), .role = ROLE_SYSTEM_PUSHBUTTON, .focusable = false});
-  // Each edit box is named by the label beside it.
-  const std::pair<HWND, HWND> labelled[] = {{c.sLabel1, c.edit_kuladi}, {c.sLabel2, c.edit_sifre}};
-  for (const auto& [label, edit] : labelled) {
-    ShowToReaders(label, {.name = ShownText(label), .role = ROLE_SYSTEM_STATICTEXT, .focusable = false});
-    ShowToReaders(edit, {.name = ShownText(label), .role = ROLE_SYSTEM_TEXT});
+void ScreenReaders::Describe(std::span<const PaintedChild> painted, std::span<const DescribedControl> controls) {
+  paintedCount_ = std::min(painted.size(), painted_.size());
+  std::copy_n(painted.begin(), paintedCount_, painted_.begin());
+  for (const DescribedControl& control : controls) {
+    if (!control.window || describedCount_ == described_.size()) continue;
+    DescribedControl& kept = described_[describedCount_];
+    kept = control;
+    if (SetWindowSubclass(kept.window, DescribedProc, kSubclassId, reinterpret_cast<DWORD_PTR>(&kept.view)))
+      ++describedCount_;
   }
-  ShowToReaders(c.chb_hatirla, {.name = ShownText(c.chb_hatirla), .role = ROLE_SYSTEM_CHECKBUTTON});
-  for (HWND radio : {c.rb_chrome, c.rb_mozilla})
-    ShowToReaders(radio, {.name = ShownText(radio), .role = ROLE_SYSTEM_RADIOBUTTON});
+}
+
+LRESULT ScreenReaders::AnswerForForm(HWND form, WPARAM wParam, LPARAM lParam) const {
+  if (static_cast<LONG>(lParam) != OBJID_CLIENT || !paintedCount_) return 0;
+  return Answer(form, wParam, nullptr, std::span(painted_.data(), paintedCount_));
 }

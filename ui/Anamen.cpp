@@ -14,84 +14,90 @@ namespace {
 constexpr UINT kFirstActivation = WM_APP + 1;
 constexpr UINT kHandOnActivation = WM_APP + 2;
 
-template <class Window>
-Window* Attached(HWND hwnd, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    return self;
-  }
-  return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 }  // namespace
 
-void TForm_anamen::Run() {
-  // The application window's button first, then the form, which takes the
-  // activation.
+// The application window's button first, then the form, which takes the
+// activation.
+void TForm_anamen::Show() {
   ShowWindow(applicationWindow_, SW_SHOWNA);
   ShowWindow(hwnd_, SW_SHOW);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (PreviewKey(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
 }
 
 // ---- Window procedures ------------------------------------------------------
 
-LRESULT CALLBACK TForm_anamen::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  TForm_anamen* self = Attached<TForm_anamen>(hwnd, message, lParam);
-  if (message == WM_NCCREATE && self) self->hwnd_ = hwnd;
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+template <TForm_anamen::Handler handler>
+LRESULT CALLBACK TForm_anamen::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<TForm_anamen*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  return self->HandleMessage(message, wParam, lParam);
+  // Detached (the object is gone, see the destructor): the system's answers.
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  return (self->*handler)(hwnd, message, wParam, lParam);
 }
+
+template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::FormMessage>(HWND, UINT, WPARAM, LPARAM);
+template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::ApplicationMessage>(HWND, UINT, WPARAM, LPARAM);
+template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::GirisMessage>(HWND, UINT, WPARAM, LPARAM);
 
 // The application window carries the task bar button: activating it (from
 // the task bar) hands the activation on to the form or the box it shows.
-LRESULT CALLBACK TForm_anamen::ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  TForm_anamen* self = Attached<TForm_anamen>(hwnd, message, lParam);
-  if (self) {
-    switch (message) {
-      case WM_ACTIVATE:
-        // Restored from the task bar, the application window counts as its
-        // own last active window and the form is shown again only after
-        // this: the activation is handed on once the restore is done.
-        if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd, kHandOnActivation, 0, 0);
-        return 0;
-      case kHandOnActivation:
-        if (GetActiveWindow() == hwnd) {
-          // To the window the user was in: a box of the form's, else the form.
-          HWND to = GetLastActivePopup(hwnd);
-          if (to == hwnd || !to || !IsWindowVisible(to)) to = self->hwnd_;
-          if (to && !IsWindowEnabled(to)) to = GetLastActivePopup(to);
-          if (to && to != hwnd && IsWindowVisible(to)) SetActiveWindow(to);
-        }
-        return 0;
-      case WM_CLOSE:  // the task bar button's Close
-        self->OnClose();
-        return 0;
-      case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->applicationWindow_ = nullptr;
-        break;
-      default:
-        break;
-    }
+LRESULT TForm_anamen::ApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // Restored from the task bar, the application window counts as its
+      // own last active window and the form is shown again only after
+      // this: the activation is handed on once the restore is done.
+      if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd, kHandOnActivation, 0, 0);
+      return 0;
+    case kHandOnActivation:
+      if (GetActiveWindow() == hwnd) {
+        // To the window the user was in: a box of the form's, else the form.
+        HWND to = GetLastActivePopup(hwnd);
+        if (to == hwnd || !to || !IsWindowVisible(to)) to = hwnd_;
+        if (to && !IsWindowEnabled(to)) to = GetLastActivePopup(to);
+        if (to && to != hwnd && IsWindowVisible(to)) SetActiveWindow(to);
+      }
+      return 0;
+    case WM_CLOSE:  // the task bar button's Close
+      OnClose();
+      return 0;
+    case WM_NCDESTROY:
+      applicationWindow_ = nullptr;
+      break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TForm_anamen::GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
-  if (!self) return message == WM_ERASEBKGND ? 1 : DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->HandleGraphicMessage(hwnd, message, wParam, lParam);
+// The sign-in button's click target: it paints its part of the scene and
+// takes the click; it never takes the focus.
+LRESULT TForm_anamen::GirisMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintScene(hwnd);
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnGirisButtonDown();
+      return 0;
+    case WM_LBUTTONUP:
+      OnGirisButtonUp(lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      girisPressed_ = false;
+      return 0;
+    case WM_NCDESTROY:
+      btn_giris = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // The radio buttons keep their accessible name as window text but draw no
@@ -110,8 +116,14 @@ LRESULT CALLBACK TForm_anamen::RadioProc(HWND hwnd, UINT message, WPARAM wParam,
   return result;
 }
 
-LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm_anamen::FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      hwnd_ = hwnd;
+      break;
+    case WM_NCDESTROY:
+      hwnd_ = nullptr;
+      break;
     case WM_ACTIVATE:
       OnActivate(wParam);
       return 0;
@@ -133,8 +145,11 @@ LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      OnPaint(hwnd_);
+      PaintScene(hwnd);
       return 0;
+    case WM_GETOBJECT:
+      if (const LRESULT answer = readers_.AnswerForForm(hwnd, wParam, lParam)) return answer;
+      break;
     case WM_SIZE:
       OnSize(wParam, lParam);
       return 0;
@@ -150,28 +165,7 @@ LRESULT TForm_anamen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-LRESULT TForm_anamen::HandleGraphicMessage(HWND graphic, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      OnPaint(graphic);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if (graphic == btn_giris) OnGirisButtonDown();
-      return 0;
-    case WM_LBUTTONUP:
-      if (graphic == btn_giris) OnGirisButtonUp(lParam);
-      return 0;
-    case WM_CAPTURECHANGED:
-      girisPressed_ = false;
-      return 0;
-    default:
-      return DefWindowProcW(graphic, message, wParam, lParam);
-  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // ---- Handlers ---------------------------------------------------------------
@@ -219,27 +213,71 @@ bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
   return false;
 }
 
-void TForm_anamen::OnPaint(HWND window) {
+// ---- The painted scene -------------------------------------------------------
+
+namespace {
+
+RECT RectOf(HWND child, HWND parent) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+// The form paints the whole scene but what its child windows cover; the
+// sign-in button's window paints its own part of it.
+void TForm_anamen::PaintScene(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  PaintFromScene(window, dc, ps.rcPaint);
-  EndPaint(window, &ps);
-  // The first showing draws the whole scene at once.
-  if (window == hwnd_ && !scenePainted_) {
-    scenePainted_ = true;
-    PaintWaitingGraphics();
+  {
+    ScopedSavedDc saved(dc);
+    if (window != hwnd_) {
+      const RECT r = RectOf(window, hwnd_);
+      SetViewportOrgEx(dc, -r.left, -r.top, nullptr);
+    }
+    scene_.Paint(dc, FocusMark());
   }
+  EndPaint(window, &ps);
+}
+
+// The browser picture whose radio button has the focus, while focus cues show.
+const Painted* TForm_anamen::FocusMark() const {
+  static constexpr Painted kImage2 = Painted::Image2, kImage3 = Painted::Image3;
+  if (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return nullptr;
+  HWND focus = GetFocus();
+  return focus == rb_chrome ? &kImage2 : focus == rb_mozilla ? &kImage3 : nullptr;
+}
+
+// A radio button's focus moved, or the cues were shown: its label is painted again.
+void TForm_anamen::RepaintFocusMark(HWND radio) {
+  if (radio != rb_chrome && radio != rb_mozilla) return;
+  // Painted once the focus has settled: during WM_KILLFOCUS it has not yet.
+  const RECT r = scene_.PlaceOf(radio == rb_chrome ? Painted::Image2 : Painted::Image3);
+  InvalidateRect(hwnd_, &r, FALSE);
+}
+
+void TForm_anamen::PrepareBehind() {
+  scene_.PrepareBehind(hwnd_, {RectOf(chb_hatirla, hwnd_), RectOf(rb_chrome, hwnd_), RectOf(rb_mozilla, hwnd_)});
+}
+
+HBRUSH TForm_anamen::OnCtlColorStatic(HDC dc, HWND control) {
+  // Transparent: the picture behind the control shows through.
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  return scene_.Behind(control == chb_hatirla ? 0 : control == rb_chrome ? 1 : 2);
 }
 
 // Only Image1 follows the client area; every other control stays put.
 void TForm_anamen::OnSize(WPARAM wParam, LPARAM lParam) {
-  if (wParam == SIZE_MINIMIZED || !Image1) return;
+  if (wParam == SIZE_MINIMIZED || !chb_hatirla) return;
   // The first showing reports the size the scene was made for.
-  RECT now;
-  GetClientRect(Image1, &now);
+  const RECT now = scene_.PlaceOf(Painted::Image1);
   if (now.right == LOWORD(lParam) && now.bottom == HIWORD(lParam)) return;
-  SetWindowPos(Image1, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RenderScene();
+  scene_.SetClientSize({LOWORD(lParam), HIWORD(lParam)});
+  PrepareBehind();
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
 }
 

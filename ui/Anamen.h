@@ -6,8 +6,11 @@
 // uses.
 //
 // Its rooms: AnamenLayout.cpp (classes, the windows and their controls),
-// AnamenScene.cpp (the painted pictures and labels), AnamenKeys.cpp (key
+// AnamenScene.h (the painted pictures and labels), AnamenKeys.cpp (key
 // preview and focus), Anamen.cpp (window procedures, On... handlers, the view).
+// Its windows: the form, the hidden application window and the sign-in
+// button's click target, each kind with a procedure of its own, and the five
+// controls a user types into or ticks.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,12 +24,7 @@
 #include "platform/Messages.h"
 #include "context/Guard.h"
 #include "ui/Accessibility.h"
-#include "ui/Pictures.h"
-
-// A control's place at 96 dpi, relative to the client area.
-struct Place {
-  int left, top, width, height;
-};
+#include "ui/AnamenScene.h"
 
 class TForm_anamen : public ILoginView {
  public:
@@ -40,8 +38,12 @@ class TForm_anamen : public ILoginView {
   // PlatformError when a window class cannot be registered or a window made.
   void Create(AnamenPresenter& presenter);
 
-  // Shows the window and dispatches its events until the program ends.
-  void Run();
+  // Shows the application window's task bar button, then the form.
+  void Show();
+  // Key preview, for the program's message loop: the window's handlers see
+  // each key before the control does. Returns true when the message is used
+  // up and must not be dispatched.
+  bool PreviewKey(MSG& msg);
 
   // What the presenter sees (ILoginView).
   Text UserName() const override;
@@ -62,24 +64,19 @@ class TForm_anamen : public ILoginView {
   void RegisterClasses();
   void CreateWindows();
   void CreateControls();
-  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const Place& place, int id,
+  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const RECT& place, int id,
                    HFONT font);
-  void LoadPictures();
   HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
   int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  void DescribeToReaders();
 
-  // ---- The painted scene (AnamenScene.cpp)
-  void PaintScene(HDC dc);
-  void RenderScene();
-  void PaintFromScene(HWND window, HDC dc, const RECT& area);
-  void PaintWaitingGraphics();
-  void PaintFocusMarks(HDC dc);
+  // ---- The painted scene
+  void PrepareBehind();
+  void PaintScene(HWND window);
+  const Painted* FocusMark() const;
   void RepaintFocusMark(HWND radio);
 
   // ---- Keyboard and focus (AnamenKeys.cpp)
-  // Key preview: the window's handlers see each key before the control does.
-  // Returns true when the message is used up and must not be dispatched.
-  bool PreviewKey(MSG& msg);
   bool PreviewKeyDown(MSG& msg);
   bool PreviewCharacter(MSG& msg);
   bool IsOurs(HWND hwnd) const { return hwnd == hwnd_ || (hwnd && IsChild(hwnd_, hwnd)); }
@@ -91,12 +88,15 @@ class TForm_anamen : public ILoginView {
   HWND FocusTarget() const;
 
   // ---- Window procedures and handlers (Anamen.cpp)
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK GraphicProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // One procedure per window kind: the object comes with the window's
+  // creation, and each message goes to the kind's handler.
+  using Handler = LRESULT (TForm_anamen::*)(HWND, UINT, WPARAM, LPARAM);
+  template <Handler handler>
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleGraphicMessage(HWND graphic, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT GirisMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(WPARAM wParam);
   void OnFirstActivation();
   void OnSetFocus();
@@ -104,7 +104,6 @@ class TForm_anamen : public ILoginView {
   // Empties the password box's undo buffer (EM_EMPTYUNDOBUFFER).
   void ForgetPasswordEdits() const;
   HBRUSH OnCtlColorStatic(HDC dc, HWND control);
-  void OnPaint(HWND window);
   void OnSize(WPARAM wParam, LPARAM lParam);
   bool OnSetCursor();
   bool OnSysCommand(WPARAM wParam);
@@ -128,14 +127,9 @@ class TForm_anamen : public ILoginView {
   HWND applicationWindow_ = nullptr;
   HWND hwnd_ = nullptr;
 
-  // Controls in their stacking order, bottom first.
-  HWND Image1 = nullptr;
+  // The controls with windows in their stacking order, bottom first, above
+  // the painted ones. btn_giris is the sign-in face's click target.
   HWND btn_giris = nullptr;
-  HWND Image2 = nullptr;
-  HWND Image3 = nullptr;
-  HWND HotSpotImage2 = nullptr;
-  HWND sLabel1 = nullptr;
-  HWND sLabel2 = nullptr;
   HWND edit_kuladi = nullptr;
   HWND edit_sifre = nullptr;
   HWND chb_hatirla = nullptr;
@@ -144,11 +138,9 @@ class TForm_anamen : public ILoginView {
 
   int dpi_ = 96;
   Font windowFont_, labelFont_, editFont_, checkFont_;
-  Picture background_, girisFace_, chromeLabel_, mozillaLabel_, logo_;
-  Brush behind_[3];  // what lies behind chb_hatirla, rb_chrome and rb_mozilla
+  AnamenScene scene_;
 
   HWND lastFocus_ = nullptr;
   bool busy_ = false;
   bool girisPressed_ = false;
-  bool scenePainted_ = false;
 };

@@ -4,8 +4,11 @@
 #include "ui/Anamen.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "platform/win32/Win32Errors.h"
@@ -23,22 +26,19 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
 // only to visible unowned windows.
 constexpr DWORD kApplicationStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-// Client area and control places at 96 dpi.
+// Client area and the places of the controls with windows at 96 dpi; the
+// painted ones are the scene's (AnamenScene.cpp).
 constexpr SIZE kClient{709, 555};
-constexpr Place kImage1{0, 0, 709, 555};
-constexpr Place kGiris{184, 440, 345, 38};
-constexpr Place kImage2{240, 72, 89, 33};
-constexpr Place kImage3{376, 72, 105, 33};
-constexpr Place kHotSpot{152, 181, 401, 132};
-constexpr Place kLabel1{176, 324, 101, 18};
-constexpr Place kLabel2{176, 356, 37, 18};
 constexpr Place kKuladi{296, 318, 233, 31};
 constexpr Place kSifre{296, 352, 233, 31};
 constexpr Place kHatirla{296, 400, 115, 17};
 constexpr Place kChrome{216, 80, 15, 17};
 constexpr Place kMozilla{352, 80, 15, 17};
 
-std::wstring Wide(std::u8string_view utf8) { return ToWide(Cp1254FromUtf8(utf8)); }
+// The controls' texts, which readers say too.
+constexpr wchar_t kHatirlaText[] = L"Beni Hat\x0131rla";
+constexpr wchar_t kChromeName[] = L"Google Chrome";
+constexpr wchar_t kMozillaName[] = L"Mozilla Firefox";
 
 const Text kCannotMake = "Cannot make the login window";
 
@@ -56,8 +56,8 @@ TForm_anamen::TForm_anamen(HINSTANCE instance, IApplication& application, IMessa
 // for the display to withdraw it (about 2 s under Wine's X driver). They are
 // detached, so that no message reaching them later finds the freed object.
 TForm_anamen::~TForm_anamen() {
-  if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  if (applicationWindow_) SetWindowLongPtrW(applicationWindow_, GWLP_USERDATA, 0);
+  for (HWND window : {hwnd_, applicationWindow_, btn_giris})
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   for (HWND radio : {rb_chrome, rb_mozilla})
     if (radio) RemoveWindowSubclass(radio, RadioProc, 1);
 }
@@ -79,9 +79,12 @@ void TForm_anamen::Create(AnamenPresenter& presenter) {
   editFont_.Reset(MakeFont(16));
   checkFont_.Reset(MakeFont(13));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.Get()), FALSE);
+  scene_.Prepare(dpi_, labelFont_.Get());
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  scene_.SetClientSize({client.right, client.bottom});
   CreateControls();
-  Guarded([&] { LoadPictures(); });
-  RenderScene();
+  PrepareBehind();
   Guarded([&] { presenter_->FormCreate(); });
 }
 
@@ -98,7 +101,7 @@ HFONT TForm_anamen::MakeFont(int pixelsAt96, const wchar_t* face) {
 void TForm_anamen::RegisterClasses() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
+  wc.lpfnWndProc = Procedure<&TForm_anamen::FormMessage>;
   wc.hInstance = instance_;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -111,25 +114,21 @@ void TForm_anamen::RegisterClasses() {
 
   WNDCLASSEXW app{};
   app.cbSize = sizeof app;
-  app.lpfnWndProc = ApplicationProc;
+  app.lpfnWndProc = Procedure<&TForm_anamen::ApplicationMessage>;
   app.hInstance = instance_;
   app.lpszClassName = kApplicationClass;
   app.hIcon = wc.hIcon;
   app.hIconSm = wc.hIconSm;
   Register(app);
 
-  // The pictures and labels are drawn, not controls; each still gets a light
-  // window of its kind's name that paints its part of the window's picture,
-  // so that they keep their places and stacking.
-  for (const wchar_t* name : {L"TImage", L"TsSpeedButton", L"THotSpotImage", L"TsLabel"}) {
-    WNDCLASSEXW g{};
-    g.cbSize = sizeof g;
-    g.lpfnWndProc = GraphicProc;
-    g.hInstance = instance_;
-    g.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    g.lpszClassName = name;
-    Register(g);
-  }
+  // The sign-in face is painted with the scene; its window is the click target.
+  WNDCLASSEXW giris{};
+  giris.cbSize = sizeof giris;
+  giris.lpfnWndProc = Procedure<&TForm_anamen::GirisMessage>;
+  giris.hInstance = instance_;
+  giris.hCursor = wc.hCursor;
+  giris.lpszClassName = L"TsSpeedButton";
+  Register(giris);
 }
 
 // The application window first, then the form it owns, centred on the
@@ -150,10 +149,11 @@ void TForm_anamen::CreateWindows() {
 }
 
 HWND TForm_anamen::MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style,
-                               const Place& place, int id, HFONT font) {
+                               const RECT& place, int id, HFONT font) {
+  // The window kinds of our own get the form's object at their creation.
   HWND h = CreateWindowExW(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                           Scale(place.left), Scale(place.top), Scale(place.width), Scale(place.height), hwnd_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+                           place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
   if (!h) throw LastWin32Error("CreateWindowExW", kCannotMake);
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : windowFont_.Get()), FALSE);
   return h;
@@ -161,49 +161,32 @@ HWND TForm_anamen::MakeControl(const wchar_t* windowClass, const std::wstring& t
 
 void TForm_anamen::CreateControls() {
   // In stacking order, bottom first; every control with a window of its own
-  // lies above the pictures and labels.
-  Image1 = MakeControl(L"TImage", L"", 0, kImage1, IDC_IMAGE1, nullptr);
-  // The sign-in button carries its name as text for screen readers; its face is the picture.
-  btn_giris = MakeControl(L"TsSpeedButton", Wide(u8"Giriş"), 0, kGiris, IDC_BTN_GIRIS, nullptr);
-  Image2 = MakeControl(L"TImage", L"", 0, kImage2, IDC_IMAGE2, nullptr);
-  Image3 = MakeControl(L"TImage", L"", 0, kImage3, IDC_IMAGE3, nullptr);
-  HotSpotImage2 = MakeControl(L"THotSpotImage", L"", 0, kHotSpot, IDC_HOTSPOTIMAGE2, nullptr);
-  sLabel1 = MakeControl(L"TsLabel", Wide(u8"Kullanıcı Adı"), 0, kLabel1, IDC_SLABEL1, labelFont_.Get());
-  sLabel2 = MakeControl(L"TsLabel", Wide(u8"Şifre"), 0, kLabel2, IDC_SLABEL2, labelFont_.Get());
-  edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kKuladi, IDC_EDIT_KULADI,
-                            editFont_.Get());
-  edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kSifre,
+  // lies above the painted pictures and labels. The sign-in button carries
+  // its name as text for screen readers; its face is the scene's.
+  btn_giris = MakeControl(L"TsSpeedButton", AnamenScene::TextOf(Painted::btn_giris), 0,
+                          scene_.PlaceOf(Painted::btn_giris), IDC_BTN_GIRIS, nullptr);
+  edit_kuladi = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, Scaled(kKuladi, dpi_),
+                            IDC_EDIT_KULADI, editFont_.Get());
+  edit_sifre = MakeControl(L"Edit", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, Scaled(kSifre, dpi_),
                            IDC_EDIT_SIFRE, editFont_.Get());
   SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
   // No length limit: 0 lifts the edit control's own limit of 32,767.
   for (HWND edit : {edit_kuladi, edit_sifre}) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
-  chb_hatirla = MakeControl(L"Button", Wide(u8"Beni Hatırla"), WS_TABSTOP | BS_CHECKBOX, kHatirla, IDC_CHB_HATIRLA,
+  chb_hatirla = MakeControl(L"Button", kHatirlaText, WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla, dpi_), IDC_CHB_HATIRLA,
                             checkFont_.Get());
   // The radio buttons show no caption; their text is the name a screen reader
   // says, kept from being drawn by RadioProc.
-  rb_chrome = MakeControl(L"Button", L"Google Chrome", WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, kChrome,
+  rb_chrome = MakeControl(L"Button", kChromeName, WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, Scaled(kChrome, dpi_),
                           IDC_RB_CHROME, nullptr);
-  rb_mozilla = MakeControl(L"Button", L"Mozilla Firefox", BS_RADIOBUTTON, kMozilla, IDC_RB_MOZILLA, nullptr);
+  rb_mozilla = MakeControl(L"Button", kMozillaName, BS_RADIOBUTTON, Scaled(kMozilla, dpi_), IDC_RB_MOZILLA, nullptr);
   SetWindowSubclass(rb_chrome, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(rb_mozilla, RadioProc, 1, reinterpret_cast<DWORD_PTR>(this));
   CheckBrowser(rb_chrome);
 
   // Later ones above earlier ones, whatever order the system links them in.
-  for (HWND h : {Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2, edit_kuladi, edit_sifre,
-                 chb_hatirla, rb_chrome, rb_mozilla})
+  for (HWND h : {btn_giris, edit_kuladi, edit_sifre, chb_hatirla, rb_chrome, rb_mozilla})
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  readers_.Describe({.Image1 = Image1,
-                     .btn_giris = btn_giris,
-                     .Image2 = Image2,
-                     .Image3 = Image3,
-                     .HotSpotImage2 = HotSpotImage2,
-                     .sLabel1 = sLabel1,
-                     .sLabel2 = sLabel2,
-                     .edit_kuladi = edit_kuladi,
-                     .edit_sifre = edit_sifre,
-                     .chb_hatirla = chb_hatirla,
-                     .rb_chrome = rb_chrome,
-                     .rb_mozilla = rb_mozilla});
+  DescribeToReaders();
   lastFocus_ = edit_kuladi;
   // The window is driven by the keyboard from its first moment: the focus
   // rectangle and the access keys show from the start, not only after a
@@ -211,10 +194,34 @@ void TForm_anamen::CreateControls() {
   SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
-void TForm_anamen::LoadPictures() {
-  background_ = Picture(PictureKind::Background, dpi_);
-  girisFace_ = Picture(PictureKind::GirisFace, dpi_);
-  chromeLabel_ = Picture(PictureKind::ChromeLabel, dpi_);
-  mozillaLabel_ = Picture(PictureKind::MozillaLabel, dpi_);
-  logo_ = Picture(PictureKind::Logo, dpi_);
+// Readers are told each control by the name a user sees on it or beside it
+// and by its true kind; the painted parts are the form's own children.
+void TForm_anamen::DescribeToReaders() {
+  const int ids[] = {IDC_IMAGE1, IDC_BTN_GIRIS, IDC_IMAGE2, IDC_IMAGE3, IDC_HOTSPOTIMAGE2, IDC_SLABEL1, IDC_SLABEL2};
+  std::array<PaintedChild, kPainted.size()> painted{};
+  size_t count = 0;
+  for (size_t i = 0; i < kPainted.size(); ++i) {
+    const Painted part = kPainted[i];
+    if (part == Painted::btn_giris) continue;  // it has its window
+    const bool label = part == Painted::sLabel1 || part == Painted::sLabel2;
+    // The pictures only decorate: the browser pictures' names are already
+    // the radio buttons' own, and the background and the logo say nothing.
+    painted[count++] = {.id = ids[i],
+                        .place = scene_.PlaceOf(part),
+                        .fillsClient = part == Painted::Image1,
+                        .role = label ? ROLE_SYSTEM_STATICTEXT : ROLE_SYSTEM_GRAPHIC,
+                        .name = label ? AnamenScene::TextOf(part) : nullptr};
+  }
+  const DescribedControl controls[] = {
+      // The sign-in button is pressed with the mouse or by Enter on the
+      // browser choice; it never takes the focus.
+      {btn_giris, {.name = AnamenScene::TextOf(Painted::btn_giris), .role = ROLE_SYSTEM_PUSHBUTTON, .focusable = false}},
+      // Each edit box is named by the label beside it.
+      {edit_kuladi, {.name = AnamenScene::TextOf(Painted::sLabel1), .role = ROLE_SYSTEM_TEXT}},
+      {edit_sifre, {.name = AnamenScene::TextOf(Painted::sLabel2), .role = ROLE_SYSTEM_TEXT}},
+      {chb_hatirla, {.name = kHatirlaText, .role = ROLE_SYSTEM_CHECKBUTTON}},
+      {rb_chrome, {.name = kChromeName, .role = ROLE_SYSTEM_RADIOBUTTON}},
+      {rb_mozilla, {.name = kMozillaName, .role = ROLE_SYSTEM_RADIOBUTTON}},
+  };
+  readers_.Describe(std::span(painted.data(), count), controls);
 }

@@ -90,6 +90,7 @@ class ScopedSelectObject {
  public:
   ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
   ~ScopedSelectObject() {
+    LastErrorKept keep;
     if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
   }
   ScopedSelectObject(const ScopedSelectObject&) = delete;
@@ -98,6 +99,22 @@ class ScopedSelectObject {
  private:
   HDC dc_;
   HGDIOBJ old_;
+};
+
+// A DC's state (clip, origins, selections) saved, and restored on the way out.
+class ScopedSavedDc {
+ public:
+  explicit ScopedSavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
+  ~ScopedSavedDc() {
+    LastErrorKept keep;
+    if (saved_) RestoreDC(dc_, saved_);
+  }
+  ScopedSavedDc(const ScopedSavedDc&) = delete;
+  ScopedSavedDc& operator=(const ScopedSavedDc&) = delete;
+
+ private:
+  HDC dc_;
+  int saved_;
 };
 
 // A memory DC like `like`, with a bitmap selected into it while it lives.

@@ -42,6 +42,17 @@ PLACE_SHARE = 0.04
 EMPTY = (0, 0, 0)
 EMPTY_SQUARE_96 = 5
 
+# The places at 96 dpi of the parts the form paints, which have no window
+# to read back (test_accessibility.py finds them there through the form's
+# accessible children); IMAGE1 fills the client area.
+PAINTED_PLACES = {
+    "IMAGE2": (240, 72, 89, 33),
+    "IMAGE3": (376, 72, 105, 33),
+    "HOTSPOTIMAGE2": (152, 181, 401, 132),
+    "SLABEL1": (176, 324, 101, 18),
+    "SLABEL2": (176, 356, 37, 18),
+}
+
 LABEL_COLOUR = (0x00, 0x80, 0xFF)
 BUTTON_TEXT_COLOUR = (0xFF, 0xFF, 0xFF)
 WINDOW_TEXT_COLOUR = (0x00, 0x00, 0x00)
@@ -94,18 +105,33 @@ def set_caret_blink(session, rate):
 
 def client_picture(launcher, window=None):
     """The login window's client area as the screen shows it, and the window
-    read back. The pointer is parked first (see park_pointer)."""
+    read back, with the session's dpi. The pointer is parked first (see
+    park_pointer)."""
     park_pointer(launcher.session)
     window = window or launcher.main_window()
     if not window:
         raise HarnessError("no login window")
-    return grab(launcher.session, client_rect(window)), window
+    return grab(launcher.session, client_rect(window)), dict(window, dpi=launcher.session.dpi)
+
+
+def _scaled(v, dpi):
+    return (v * dpi + 48) // 96  # as Windows' MulDiv rounds
+
+
+def painted_places(window, dpi):
+    """The painted parts' places in client coordinates at dpi."""
+    got = {name: dict(zip("xywh", (_scaled(v, dpi) for v in place))) for name, place in PAINTED_PLACES.items()}
+    got["IMAGE1"] = {"x": 0, "y": 0, "w": window["client"]["w"], "h": window["client"]["h"]}
+    return got
 
 
 def places(window):
-    """Control name -> its place in client coordinates, as read back."""
+    """Control name -> its place in client coordinates: the controls' as read
+    back, the painted parts' from their places at the window's dpi."""
     names = {v: k for k, v in CONTROL_IDS.items()}
-    return {names[c["id"]]: c["rect"] for c in window["controls"] if c["id"] in names and c["visible"]}
+    got = painted_places(window, window.get("dpi", 96))
+    got.update({names[c["id"]]: c["rect"] for c in window["controls"] if c["id"] in names and c["visible"]})
+    return got
 
 
 def crop(img, r):

@@ -6,6 +6,7 @@ import json
 import pytest
 
 from launcher import CAPTION, CONTROL_IDS
+from picture_support import painted_places
 from wine_session import wait_until
 
 # MSAA roles and states (oleacc.h).
@@ -50,6 +51,12 @@ def test_every_control_has_the_name_and_role_a_user_sees(ready):
         o = objects[CONTROL_IDS[key]]
         seen[key] = (o["name"], o["role"], bool(o["state"] & INVISIBLE), bool(o["state"] & FOCUSABLE))
     assert seen == EXPECTED
+    # The pictures and labels are painted by the form: no windows, but
+    # children of the form's object, each at its place.
+    painted = {key for key in EXPECTED if objects[CONTROL_IDS[key]]["class"] is None}
+    assert painted == {"IMAGE1", "IMAGE2", "IMAGE3", "HOTSPOTIMAGE2", "SLABEL1", "SLABEL2"}
+    places = painted_places({"client": {"w": 709, "h": 555}}, 96)
+    assert {key: objects[CONTROL_IDS[key]]["place"] for key in painted} == places
     # The password box is told as protected, its characters as nothing.
     assert objects[CONTROL_IDS["EDIT_SIFRE"]]["state"] & PROTECTED
     assert not objects[CONTROL_IDS["EDIT_KULADI"]]["state"] & PROTECTED

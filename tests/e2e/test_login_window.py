@@ -4,18 +4,16 @@ import pytest
 from launcher import CAPTION
 from wine_session import wait_until
 
-IMAGE1, BTN_GIRIS, IMAGE2, IMAGE3, HOTSPOT, SLABEL1, SLABEL2 = range(101, 108)
+BTN_GIRIS = 102
 KULADI, SIFRE, HATIRLA, CHROME, MOZILLA = range(108, 113)
 
-# id: (class, left, top, width, height, text) at 96 dpi; bottom of the stacking order first.
+# The controls with windows, id: (class, left, top, width, height, text) at
+# 96 dpi; bottom of the stacking order first. The pictures and labels (ids
+# 101 and 103 to 107) are painted by the form below them and have no window:
+# test_accessibility.py finds each at its place among the form's accessible
+# children.
 CONTROLS = {
-    IMAGE1: ("TImage", 0, 0, 709, 555, ""),
     BTN_GIRIS: ("TsSpeedButton", 184, 440, 345, 38, "Giriş"),
-    IMAGE2: ("TImage", 240, 72, 89, 33, ""),
-    IMAGE3: ("TImage", 376, 72, 105, 33, ""),
-    HOTSPOT: ("THotSpotImage", 152, 181, 401, 132, ""),
-    SLABEL1: ("TsLabel", 176, 324, 101, 18, "Kullanıcı Adı"),
-    SLABEL2: ("TsLabel", 176, 356, 37, 18, "Şifre"),
     KULADI: ("Edit", 296, 318, 233, 31, ""),
     SIFRE: ("Edit", 296, 352, 233, 31, ""),
     HATIRLA: ("Button", 296, 400, 115, 17, "Beni Hatırla"),

@@ -3,11 +3,16 @@
 //
 //   msaa.exe CAPTION   the top-level window with that caption and its controls
 //                      (topmost control first): control id, class, and the
-//                      client object's name, role, role text and state
+//                      client object's name, role, role text and state; then
+//                      the window object's children without a window of
+//                      their own (class null): child id, the same, and their
+//                      place in client coordinates
 //
 // Every control is asked through AccessibleObjectFromWindow(OBJID_CLIENT),
 // which lets the program answer WM_GETOBJECT itself and otherwise gives the
-// system's standard object for the control's class.
+// system's standard object for the control's class; the children without a
+// window through AccessibleChildren of the window's object, as a reader walks
+// them.
 #include <windows.h>
 #include <oleacc.h>
 
@@ -24,18 +29,13 @@ std::string Hex(long v) {
   return buf;
 }
 
-// What a reader learns from one window's client object.
-std::string Describe(HWND h) {
-  wchar_t cls[256] = {};
-  GetClassNameW(h, cls, 256);
-  std::string out = "{\"id\":" + std::to_string(GetDlgCtrlID(h)) + ",\"class\":" + Json(cls);
-  IAccessible* acc = nullptr;
-  const HRESULT got = AccessibleObjectFromWindow(h, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc));
-  if (FAILED(got) || !acc) return out + ",\"error\":" + Hex(got) + "}";
+// Name, role and state of `self` (CHILDID_SELF or a simple child's id) of acc.
+std::string Said(IAccessible* acc, long id) {
+  std::string out;
   VARIANT self;
   VariantInit(&self);
   self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
+  self.lVal = id;
 
   BSTR name = nullptr;
   const HRESULT named = acc->get_accName(self, &name);
@@ -59,8 +59,55 @@ std::string Describe(HWND h) {
   if (SUCCEEDED(acc->get_accState(self, &state)) && state.vt == VT_I4)
     out += ",\"state\":" + std::to_string(state.lVal);
   VariantClear(&state);
+  return out;
+}
+
+// What a reader learns from one window's client object.
+std::string Describe(HWND h) {
+  wchar_t cls[256] = {};
+  GetClassNameW(h, cls, 256);
+  std::string out = "{\"id\":" + std::to_string(GetDlgCtrlID(h)) + ",\"class\":" + Json(cls);
+  IAccessible* acc = nullptr;
+  const HRESULT got = AccessibleObjectFromWindow(h, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc));
+  if (FAILED(got) || !acc) return out + ",\"error\":" + Hex(got) + "}";
+  out += Said(acc, CHILDID_SELF);
   acc->Release();
   return out + "}";
+}
+
+// The children of the window's object that have no window: simple elements
+// its object answers for, each with its place in the window's client area.
+std::string Painted(HWND top) {
+  std::string out;
+  IAccessible* acc = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(top, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&acc))) || !acc)
+    return out;
+  long count = 0;
+  acc->get_accChildCount(&count);
+  VARIANT children[64];
+  LONG got = 0;
+  if (count > 0 && SUCCEEDED(AccessibleChildren(acc, 0, count < 64 ? count : 64, children, &got))) {
+    for (LONG i = 0; i < got; ++i) {
+      if (children[i].vt == VT_I4) {
+        out += ",{\"id\":" + std::to_string(children[i].lVal) + ",\"class\":null" + Said(acc, children[i].lVal);
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_I4;
+        id.lVal = children[i].lVal;
+        long x = 0, y = 0, w = 0, h = 0;
+        if (SUCCEEDED(acc->accLocation(&x, &y, &w, &h, id))) {
+          POINT at{x, y};
+          ScreenToClient(top, &at);
+          out += ",\"place\":{\"x\":" + std::to_string(at.x) + ",\"y\":" + std::to_string(at.y) +
+                 ",\"w\":" + std::to_string(w) + ",\"h\":" + std::to_string(h) + "}";
+        }
+        out += "}";
+      }
+      VariantClear(&children[i]);
+    }
+  }
+  acc->Release();
+  return out;
 }
 
 }  // namespace
@@ -82,7 +129,8 @@ int wmain(int argc, wchar_t** argv) {
     out += (first ? "" : ",") + Describe(c);
     first = false;
   }
-  out += "]}\n";
+  const std::string painted = Painted(top);
+  out += (first && !painted.empty() ? painted.substr(1) : painted) + "]}\n";
   CoUninitialize();
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
