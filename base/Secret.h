@@ -92,3 +92,4 @@ using SecretText16 = BasicSecret<char16_t>;
 // and no plain copy is made on the way.
 SecretText Trim(const SecretText& text);
 SecretText16 Cp1254ToUtf16(const SecretText& text);
+SecretText Utf16ToCp1254(const SecretText16& text);

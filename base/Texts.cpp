@@ -89,6 +89,13 @@ SecretText16 Cp1254ToUtf16(const SecretText& text) {
   return out;
 }
 
+SecretText Utf16ToCp1254(const SecretText16& text) {
+  SecretText out;
+  out.Reserve(text.Size());
+  for (char16_t u : text.Get()) out.Append(UnitToByte(u));
+  return out;
+}
+
 Text Utf16ToCp1254(std::u16string_view text) {
   Text out;
   out.reserve(text.size());

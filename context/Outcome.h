@@ -27,6 +27,10 @@ template <class KindOfEnd, class ValueFound = NoValue>
 struct StepOutcome {
   using Kind = KindOfEnd;
   using Value = ValueFound;
+  StepOutcome() = default;
+  StepOutcome(Kind end, Value found = {}, StepFailure why = {})
+      : kind(end), value(std::move(found)), failure(std::move(why)) {}
+
   Kind kind{};
   Value value{};
   StepFailure failure;
