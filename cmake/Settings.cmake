@@ -65,6 +65,13 @@ function(tovira_generate_settings outFile)
     string(STRIP "${reason}" reason)
     message(FATAL_ERROR "Settings file ${TOVIRA_SETTINGS}: ${reason}")
   endif()
+  # The firm's UpgradeCode, as packaging/make_msi.py derives it (its
+  # NAMESPACE): the updater finds through it whether the launcher came by MSI.
+  string(REGEX MATCH "firm: [^\n]*" firm "${said}")
+  string(REGEX REPLACE "^firm: " "" firm "${firm}")
+  string(UUID upgradeCode NAMESPACE 6f1c9a52-3d7e-4b8a-9e21-54b0c7d3a1f4 NAME "UpgradeCode|${firm}" TYPE SHA1 UPPER)
+  file(CONFIGURE OUTPUT "${outDir}/UpgradeCode.h"
+       CONTENT "// Generated from the build's settings file; do not edit.\n#define TOVIRA_UPGRADE_CODE Text(\"{${upgradeCode}}\")\n")
   # The logo's bytes go into the exe: a change of the file builds again (the
   # resource compiler's dependency scan does not see it).
   string(REGEX MATCHALL "depends: [^\n]*" depends "${said}")

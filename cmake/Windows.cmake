@@ -8,6 +8,26 @@ target_include_directories(tovira_resources PRIVATE "${PROJECT_SOURCE_DIR}")
 set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/ui/Anamen.manifest")
 
+# tovira_windows_program(<target> <output name> [FOLDER <dir>]): the link of
+# every program this product ships, a static 32-bit GUI exe needing no
+# runtime DLL, stripped when released.
+function(tovira_windows_program name output)
+  cmake_parse_arguments(PARSE_ARGV 2 A "" "FOLDER" "")
+  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode
+                      # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
+  if(A_FOLDER)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_FOLDER}")
+  endif()
+endfunction()
+
+# The updater's resources: its manifest and the product's icon.
+add_library(tovira_updater_resources OBJECT updater/Updater.rc)
+target_include_directories(tovira_updater_resources PRIVATE "${PROJECT_SOURCE_DIR}")
+set_source_files_properties(updater/Updater.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/updater/Updater.manifest")
+
 # tovira_add_launcher(<target> <settings file> [FOLDER <dir>])
 # makes ToviraB2b.exe (in FOLDER, by default the tree's own folder) from the
 # program's layers and the settings of that file: its settings record, its
@@ -22,13 +42,19 @@ function(tovira_add_launcher name settings)
   add_executable(${name} WIN32 $<TARGET_OBJECTS:tovira_entry> $<TARGET_OBJECTS:tovira_resources>
                  "${generated}/Version.rc" "${generated}/Logo.rc")
   target_link_libraries(${name} PRIVATE tovira_app ${name}_settings)
-  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode
-                      # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
-                      $<$<CONFIG:Release,MinSizeRel>:-s>)
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ToviraB2b)
-  if(A_FOLDER)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_FOLDER}")
-  endif()
+  tovira_windows_program(${name} ToviraB2b FOLDER "${A_FOLDER}")
+  # The firm's updater beside it, from the same settings; its version
+  # resource is the launcher's with its own names.
+  file(READ "${generated}/Version.rc" rc)
+  string(REPLACE "L\"ToviraB2b.exe\"" "L\"ToviraB2bTm.exe\"" rc "${rc}")
+  string(REPLACE "L\"ToviraB2b\"" "L\"ToviraB2bTm\"" rc "${rc}")
+  string(REPLACE "\"FileDescription\", L\"Tovira B2b\"" "\"FileDescription\", L\"Tovira B2b G\\x00fcncelleme\"" rc "${rc}")
+  file(WRITE "${generated}/UpdaterVersion.rc.new" "${rc}")
+  file(COPY_FILE "${generated}/UpdaterVersion.rc.new" "${generated}/UpdaterVersion.rc" ONLY_IF_DIFFERENT)
+  add_executable(${name}_updater WIN32 $<TARGET_OBJECTS:tovira_updater_entry>
+                 $<TARGET_OBJECTS:tovira_updater_resources> "${generated}/UpdaterVersion.rc")
+  target_link_libraries(${name}_updater PRIVATE tovira_updater ${name}_settings)
+  tovira_windows_program(${name}_updater ToviraB2bTm FOLDER "${A_FOLDER}")
 endfunction()
 
 tovira_add_launcher(ToviraB2b "${TOVIRA_SETTINGS}")

@@ -69,6 +69,13 @@ check_args=(--settings "$settings")
 [ -n "${package:-}" ] || exit 1  # make_msi said why
 target="$out/${folder// /-}-$stamp${per_machine:+-permachine}"
 
+# The trial key that lets an unsigned updater install unsigned packages has
+# no place in a signed build.
+if [ -n "$cert" ] && grep -Eq '^[[:space:]]*UpdateAcceptUnsigned[[:space:]]*=[[:space:]]*yes[[:space:]]*$' "$settings"; then
+  echo "ship: $settings sets UpdateAcceptUnsigned = yes, which is for trials with an unsigned updater;" \
+       "a signed build refuses it: remove the key (or set it to no)" >&2
+  exit 2
+fi
 if [ -n "$cert" ]; then
   begin "certificate"
   "$root/scripts/ship-exe.sh" --check-certificate "$cert"

@@ -89,7 +89,7 @@ Target ReadAddress(const Text& url) {
 // The announced length, when the answer has one. Every Content-Length
 // header (and every value of a list in one) must name the same number:
 // with two, which one holds cannot be known, and the answer is refused.
-bool ReadLength(HINTERNET request, DWORD& announced) {
+bool ReadLength(HINTERNET request, DWORD& announced, std::uint64_t maxBody) {
   std::wstring seen;
   for (DWORD index = 0;; ++index) {
     DWORD size = 0, at = index;
@@ -119,14 +119,15 @@ bool ReadLength(HINTERNET request, DWORD& announced) {
   }
   if (seen.empty()) return false;
   const std::size_t digits = seen.size() - std::min(seen.find_first_not_of(L'0'), seen.size() - 1);
-  if (digits > 7) Fail("the answer is longer than 1 MiB");
-  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail("the answer is longer than 1 MiB");
+  const std::string tooLong = "the answer is longer than " + std::to_string(maxBody) + " bytes";
+  if (digits > 9) Fail(tooLong);
+  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail(tooLong);
   return true;
 }
 
 // The status, the head and the announced length of an answer that has
 // arrived whole; a failure for everything but a plain 2xx answer.
-bool CheckHead(HINTERNET request, DWORD& announced) {
+bool CheckHead(HINTERNET request, DWORD& announced, std::uint64_t maxBody = WinHttpClient::kMaxBody) {
   if (HeaderSize(request, WINHTTP_QUERY_RAW_HEADERS_CRLF) / sizeof(wchar_t) > kMaxHead)
     Fail("receiving the answer", ERROR_WINHTTP_HEADER_SIZE_OVERFLOW);
   // Only an HTTP/1.x status line is an answer (Wine takes any line for one).
@@ -137,8 +138,8 @@ bool CheckHead(HINTERNET request, DWORD& announced) {
   if (status < 200 || status > 299) Fail("the server answered with status " + std::to_string(status));
   if (HeaderSize(request, WINHTTP_QUERY_LOCATION))
     Fail("the answer redirects elsewhere (status " + std::to_string(status) + " with a Location header)");
-  const bool hasLength = ReadLength(request, announced);
-  if (hasLength && announced > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
+  const bool hasLength = ReadLength(request, announced, maxBody);
+  if (hasLength && announced > maxBody) Fail("the answer is longer than " + std::to_string(maxBody) + " bytes");
   return hasLength;
 }
 
@@ -257,4 +258,62 @@ SecretText WinHttpClient::Get(const Text& url) {
   if (!ended) Fail(outcome->step.Get(), ERROR_WINHTTP_TIMEOUT);
   if (outcome->error) std::rethrow_exception(outcome->error);
   return std::move(outcome->body);
+}
+
+void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadSink& sink) {
+  CheckSendable(url);
+  const Target target = ReadAddress(url);
+  HINTERNET session = Session();
+  // On the caller's own thread (the updater's worker): each step is bounded
+  // by WinHTTP's limits, which restart with every byte, so a download that
+  // moves goes on and one that stops for the request limit fails.
+  const DWORD limit = static_cast<DWORD>(limits_.RequestTimeoutMs);
+  InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
+  if (!connection) Fail("connecting", GetLastError());
+  DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+  if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= WINHTTP_FLAG_SECURE;
+  StepMark mark;
+  SyncRequest request(WinHttpOpenRequest(connection.Get(), L"GET", target.object.c_str(), L"HTTP/1.1",
+                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags),
+                      mark);
+  const HINTERNET handle = request.Get();
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
+  DWORD maxHead = kMaxHead;
+  WinHttpSetOption(handle, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &maxHead, sizeof(maxHead));
+  const int connect = limits_.ConnectTimeoutMs;
+  if (!WinHttpSetTimeouts(handle, connect, connect, static_cast<int>(limit), static_cast<int>(limit)))
+    Fail("setting the time limits", GetLastError());
+  WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, const_cast<DWORD*>(&limit), sizeof(limit));
+
+  // The head within the request limit, as for any request.
+  const Deadline head(limits_.RequestTimeoutMs);
+  request.Step(head, "sending the request", [&] {
+    return WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+  });
+  request.Step(head, "receiving the answer", [&] { return WinHttpReceiveResponse(handle, nullptr); });
+  DWORD announced = 0;
+  const bool hasLength = CheckHead(handle, announced, maxBytes);
+  sink.Begin(hasLength ? std::optional<std::uint64_t>(announced) : std::nullopt);
+
+  std::uint64_t received = 0;
+  for (;;) {
+    // Each read has the request limit from its start: a stalled body ends.
+    const Deadline quiet(limits_.RequestTimeoutMs);
+    DWORD available = 0;
+    request.Step(quiet, "reading the answer", [&] { return WinHttpQueryDataAvailable(handle, &available); });
+    // Wine ends a wait that met the limit as if the body had ended.
+    if (available == 0 && hasLength && received < announced && quiet.Passed())
+      Fail("reading the answer", ERROR_WINHTTP_TIMEOUT);
+    if (available == 0) break;
+    const DWORD ask = available < SyncRequest::kBuffer ? available : SyncRequest::kBuffer;
+    DWORD read = 0;
+    request.Step(quiet, "reading the answer", [&] { return WinHttpReadData(handle, request.Buffer(), ask, &read); });
+    if (read == 0) break;
+    received += read;
+    if (received > maxBytes) Fail("the answer is longer than " + std::to_string(maxBytes) + " bytes");
+    sink.Write(request.Buffer(), read);
+  }
+  if (hasLength && received != announced)
+    Fail("the answer broke off after " + std::to_string(received) + " of " + std::to_string(announced) + " bytes");
 }

@@ -16,14 +16,16 @@ SETTINGS = read_settings()
 EXE = ROOT / "build/win32-test/ToviraB2b.exe"
 
 
-@pytest.fixture(scope="module")
-def exe_bytes():
-    if not EXE.is_file():
-        pytest.skip(f"{EXE} is not built")
-    return EXE.read_bytes()
+@pytest.fixture(scope="module", params=["ToviraB2b.exe", "ToviraB2bTm.exe"])
+def exe_bytes(request):
+    exe = EXE.with_name(request.param)
+    if not exe.is_file():
+        pytest.skip(f"{exe} is not built")
+    return exe.read_bytes()
 
 
-@pytest.mark.parametrize("key", ["UpdaterAccessWord", "ConnectionInfoUrl", "WebBaseUrl", "VersionUrl"])
+@pytest.mark.parametrize("key", ["UpdaterAccessWord", "ConnectionInfoUrl", "WebBaseUrl", "VersionUrl",
+                                 "UpdateInfoUrl"])
 def test_secrets_of_the_settings_are_not_in_the_exe_in_plain(exe_bytes, key):
     value = SETTINGS[key]
     for form in (value.encode("cp1254"), value.encode("utf-16-le")):
@@ -73,7 +75,9 @@ KNOWN_DLLS = {
 }
 
 
-@pytest.mark.parametrize("exe", [EXE, ROOT / "build/win32/ToviraB2b.exe"], ids=["test build", "shipped build"])
+@pytest.mark.parametrize("exe", [EXE, ROOT / "build/win32/ToviraB2b.exe", EXE.with_name("ToviraB2bTm.exe"),
+                                 ROOT / "build/win32/ToviraB2bTm.exe"],
+                         ids=["test build", "shipped build", "test updater", "shipped updater"])
 def test_imports_only_known_dlls(exe):
     pefile = pytest.importorskip("pefile")
     if not exe.is_file():

@@ -56,6 +56,14 @@ set(cases
   "plain http on a host that starts like the loopback|WebBaseUrl = http://127.0.0.1:1/b?No=|WebBaseUrl = http://127.0.0.1.firm.example/b?No=|warning:WebBaseUrl: is a plain http://"
   "plain http on the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No= && WebBaseUrl = http://127.0.0.1:1/b?No=|ConnectionInfoUrl = http://localhost:8080/a?No= && WebBaseUrl = http://[::1]:8080/b?No=|quiet:plain http://"
   "https outside the loopback|ConnectionInfoUrl = http://127.0.0.1:1/a?No=|ConnectionInfoUrl = https://config.firm.example/a?No=|quiet:plain http://"
+  # The updater's keys: the description's address is refused in plain http://
+  # off the loopback, and its trial key is warned about.
+  "update address outside the loopback|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateInfoUrl = http://paket.firm.example/g?No=|UpdateInfoUrl: is a plain http:// address outside the loopback (paket.firm.example)"
+  "update address not http|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateInfoUrl = ftp://paket.firm.example/g|UpdateInfoUrl: must be an https:// address"
+  "update address over https|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateInfoUrl = https://paket.firm.example/g?No=|quiet:UpdateInfoUrl"
+  "no update address|^$||warning:UpdateInfoUrl: missing"
+  "trial key|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateAcceptUnsigned = yes|warning:UpdateAcceptUnsigned: yes"
+  "trial key not yes or no|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateAcceptUnsigned = evet|UpdateAcceptUnsigned: must be yes or no"
   # The version resource: the firm code in UTF-16, the version from the stamp.
   "turkish firm code in the version resource|FirmCode = Brevanis|FirmCode = Şğ||\"Comments\", L\"\\x015e\\x011f\""
   "date stamp as the file version|^$|||FILEVERSION 2016,3,31,0"

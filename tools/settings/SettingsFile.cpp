@@ -14,7 +14,7 @@ const char* const kRequired[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl"
                                  "ScrambleKey", "UpdaterAccessWord", "SignInProcedure", "SessionPage"};
 const char* const kNotEmpty[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "FirmCode", "BuildStamp",
                                  "SessionPage"};
-const char* const kScrambled[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "UpdaterAccessWord"};
+const char* const kScrambled[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "UpdaterAccessWord", "UpdateInfoUrl"};
 
 // Code points of valid UTF-8 (overlong forms, surrogates and cut sequences
 // are not), or nullopt.
@@ -258,6 +258,31 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
                          "network only scrambled. Move the service to https:// (see the README).");
   }
 
+  // The updater's keys. The description's address is new: plain http://
+  // off the loopback is refused outright, since what it names is installed.
+  if (const auto found = s.values.find("UpdateInfoUrl"); found != s.values.end()) {
+    const Text& url = found->second;
+    Text lower = url;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0)
+      return fail("UpdateInfoUrl", "must be an https:// address: " + Shown(url));
+    if (const std::optional<std::string> host = PlainHttpHost(url); host && !IsLoopback(*host))
+      return fail("UpdateInfoUrl", "is a plain http:// address outside the loopback (" + Shown(*host) +
+                                       "); the updater installs what the description names: use https://");
+  } else {
+    s.warnings.push_back("UpdateInfoUrl: missing; the updater ToviraB2bTm.exe of this build has no package "
+                         "description to fetch and cannot update (see \"Publishing an update\" in the README)");
+  }
+  if (const auto found = s.values.find("UpdateAcceptUnsigned"); found != s.values.end()) {
+    if (found->second != "yes" && found->second != "no")
+      return fail("UpdateAcceptUnsigned", "must be yes or no: " + Shown(found->second));
+    s.acceptUnsigned = found->second == "yes";
+    if (s.acceptUnsigned)
+      s.warnings.push_back("UpdateAcceptUnsigned: yes; an unsigned updater of this build installs unsigned "
+                           "packages, checked by their SHA-256 only. For trials: a signed build refuses it");
+  }
+
   static const std::regex seconds(R"(^[0-9][0-9]?[0-9]?[0-9]?$)");
   for (auto [limit, target] : {std::pair{"HttpConnectTimeout", &s.httpConnectSeconds},
                                std::pair{"HttpRequestTimeout", &s.httpRequestSeconds},
@@ -319,7 +344,14 @@ std::string SettingsSource(const BuildSettings& s) {
          "};\n\n"
          "const HttpTimeLimits HttpLimits{" + std::to_string(s.httpConnectSeconds * 1000) + ", " +
          std::to_string(s.httpRequestSeconds * 1000) + "};\n"
-         "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n";
+         "const DatabaseTimeLimits DatabaseLimits{" + std::to_string(s.signInSeconds) + "};\n\n"
+         "#include \"context/UpdaterSettings.h\"\n"
+         "#include \"UpgradeCode.h\"\n"
+         "const UpdaterSettingsRecord UpdaterSettings{\n"
+         "    " + (s.values.count("UpdateInfoUrl") ? literal("UpdateInfoUrl") : std::string("Text()")) + ",\n"
+         "    " + (s.acceptUnsigned ? "true" : "false") + ",\n"
+         "    TOVIRA_UPGRADE_CODE,\n"
+         "};\n";
 }
 
 namespace {

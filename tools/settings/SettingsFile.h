@@ -22,6 +22,7 @@ struct BuildSettings {
   std::map<std::string, Text> values;  // by key, in Windows-1254
   std::uint16_t scrambleKey = 0;
   int httpConnectSeconds = 10, httpRequestSeconds = 30, signInSeconds = 30;
+  bool acceptUnsigned = false;  // UpdateAcceptUnsigned
   std::vector<std::string> warnings;  // "<key>: <what>", in UTF-8
   const Text& operator[](const std::string& key) const { return values.at(key); }
 };

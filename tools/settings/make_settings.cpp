@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   }
   for (const std::string& warning : settings->warnings) std::cout << "warning: " << warning << "\n";
   if (!logo->empty()) std::cout << "depends: " << *logo << "\n";
+  // The firm code, from which the build derives the package's UpgradeCode.
+  std::cout << "firm: " << Cp1254ToUtf8((*settings)["FirmCode"]) << "\n";
   if (!WriteIfDifferent(argv[2], SettingsSource(*settings)) || !WriteIfDifferent(argv[3], VersionResource(*settings)) ||
       !WriteIfDifferent(argv[4], LogoResource(*settings, *logo))) {
     std::cerr << "[Degerler]: the generated sources cannot be written\n";

@@ -1,0 +1,384 @@
+#include "platform/win32/Win32Update.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+#include <softpub.h>
+#include <msi.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Errors.h"
+#include "platform/win32/Win32Handles.h"
+
+namespace {
+
+// Every DLL here but kernel32 and advapi32 is loaded from the system folder
+// only, at its first use.
+template <class Function>
+Function SystemFunction(const wchar_t* dll, const char* name) {
+  const HMODULE module = LoadSystemLibrary(dll);
+  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+  if (!function) throw LastWin32Error(name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+Text Hex(const BYTE* data, DWORD size) {
+  static const char digits[] = "0123456789abcdef";
+  Text text;
+  for (DWORD i = 0; i < size; ++i) {
+    text += digits[data[i] >> 4];
+    text += digits[data[i] & 15];
+  }
+  return text;
+}
+
+std::wstring Folder(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// A folder that only this user (and the system) may enter, made if missing.
+void MakePrivateFolder(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)", SDDL_REVISION_1,
+                                                            &descriptor, nullptr))
+    throw LastWin32Error("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  const BOOL made = CreateDirectoryW(path.c_str(), &attributes);
+  const DWORD code = made ? 0 : GetLastError();
+  LocalFree(descriptor);
+  if (!made && code != ERROR_ALREADY_EXISTS) throw Win32Error("CreateDirectoryW", code, FromWide(path));
+}
+
+std::wstring LocalAppData() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) throw PlatformError("LOCALAPPDATA is not set", "GetEnvironmentVariableW", 203);
+  return std::wstring(buffer, n);
+}
+
+class Win32StagedPackage : public IStagedPackage {
+ public:
+  Win32StagedPackage(std::wstring path) : path_(std::move(path)) {
+    // No sharing while it is written.
+    file_ = FileHandle(
+        CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+  }
+  ~Win32StagedPackage() override {
+    file_ = FileHandle();
+    DeleteFileW(path_.c_str());
+  }
+
+  void Write(const char* data, std::size_t size) override {
+    if (sealed_) throw PlatformError("the package was checked already", "WriteFile", ERROR_ACCESS_DENIED);
+    while (size) {
+      DWORD wrote = 0;
+      if (!::WriteFile(file_.Get(), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)
+        throw LastWin32Error("WriteFile", FromWide(path_));
+      data += wrote;
+      size -= wrote;
+      size_ += wrote;
+    }
+  }
+  std::uint64_t Size() const override { return size_; }
+
+  Text Sha256() override {
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+      throw LastWin32Error("CryptAcquireContextW");
+    HCRYPTHASH hash = 0;
+    Text result;
+    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+      bool ok = true;
+      ForEachBlock([&](const char* data, DWORD size) {
+        ok = ok && CryptHashData(hash, reinterpret_cast<const BYTE*>(data), size, 0);
+      });
+      BYTE digest[32];
+      DWORD length = sizeof digest;
+      if (ok && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) result = Hex(digest, length);
+      CryptDestroyHash(hash);
+    }
+    CryptReleaseContext(provider, 0);
+    if (result.empty()) throw LastWin32Error("CryptHashData");
+    return result;
+  }
+
+  SignatureCheck Signature() override {
+    Seal();
+    return CheckFileSignature(FromWide(path_));
+  }
+
+  // Once written, the file is held open for reading only, sharing reading
+  // only: from here to the end of the install nobody can change, replace or
+  // delete it, so what is checked below is what is installed.
+  void Seal() {
+    if (sealed_) return;
+    if (!FlushFileBuffers(file_.Get())) throw LastWin32Error("FlushFileBuffers", FromWide(path_));
+    file_ = FileHandle();
+    file_ = FileHandle(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+    sealed_ = true;
+  }
+  Text Path() const override { return FromWide(path_); }
+
+  // The bytes as written, read back through the handle held.
+  template <class Visit>
+  void ForEachBlock(Visit visit) {
+    Seal();
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file_.Get(), start, nullptr, FILE_BEGIN)) throw LastWin32Error("SetFilePointerEx");
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      DWORD read = 0;
+      if (!::ReadFile(file_.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+        throw LastWin32Error("ReadFile", FromWide(path_));
+      if (read == 0) break;
+      visit(buffer.data(), read);
+    }
+  }
+
+ private:
+  std::wstring path_;
+  FileHandle file_;
+  std::uint64_t size_ = 0;
+  bool sealed_ = false;
+};
+
+// The signer certificate of a signed file, from its own signature.
+bool ReadSigner(const std::wstring& path, SignatureCheck& check) {
+  using QueryObject = decltype(&CryptQueryObject);
+  using MsgGetParam = decltype(&CryptMsgGetParam);
+  using FindCertificate = decltype(&CertFindCertificateInStore);
+  using GetName = decltype(&CertGetNameStringW);
+  static const auto query = SystemFunction<QueryObject>(L"crypt32.dll", "CryptQueryObject");
+  static const auto param = SystemFunction<MsgGetParam>(L"crypt32.dll", "CryptMsgGetParam");
+  static const auto find = SystemFunction<FindCertificate>(L"crypt32.dll", "CertFindCertificateInStore");
+  static const auto name = SystemFunction<GetName>(L"crypt32.dll", "CertGetNameStringW");
+  static const auto freeCert =
+      SystemFunction<decltype(&CertFreeCertificateContext)>(L"crypt32.dll", "CertFreeCertificateContext");
+  static const auto closeStore = SystemFunction<decltype(&CertCloseStore)>(L"crypt32.dll", "CertCloseStore");
+  static const auto closeMsg = SystemFunction<decltype(&CryptMsgClose)>(L"crypt32.dll", "CryptMsgClose");
+
+  HCERTSTORE store = nullptr;
+  HCRYPTMSG message = nullptr;
+  DWORD encoding = 0, content = 0, format = 0;
+  if (!query(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+             CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, &store, &message, nullptr))
+    return false;
+  bool found = false;
+  DWORD size = 0;
+  if (param(message, CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size)) {
+    std::vector<BYTE> info(size);
+    if (param(message, CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size)) {
+      if (PCCERT_CONTEXT cert = find(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT,
+                                     info.data(), nullptr)) {
+        check.signer.assign(reinterpret_cast<const char*>(cert->pbCertEncoded), cert->cbCertEncoded);
+        wchar_t subject[256];
+        const DWORD n = name(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, subject, 256);
+        check.signerName = n > 1 ? FromWide(std::wstring(subject, n - 1)) : Text();
+        freeCert(cert);
+        found = true;
+      }
+    }
+  }
+  closeMsg(message);
+  closeStore(store, 0);
+  return found;
+}
+
+constexpr LONG kNoSignature = static_cast<LONG>(0x800B0100);        // TRUST_E_NOSIGNATURE
+constexpr LONG kSubjectUnknown = static_cast<LONG>(0x800B0003);     // TRUST_E_SUBJECT_FORM_UNKNOWN
+constexpr LONG kProviderUnknown = static_cast<LONG>(0x800B0001);    // TRUST_E_PROVIDER_UNKNOWN
+
+}  // namespace
+
+SignatureCheck CheckFileSignature(const Text& path) {
+  using VerifyTrust = decltype(&WinVerifyTrust);
+  static const auto verify = SystemFunction<VerifyTrust>(L"wintrust.dll", "WinVerifyTrust");
+  const std::wstring wide = ToWide(path);
+  WINTRUST_FILE_INFO file{};
+  file.cbStruct = sizeof(file);
+  file.pcwszFilePath = wide.c_str();
+  WINTRUST_DATA data{};
+  data.cbStruct = sizeof(data);
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = &file;
+  data.dwStateAction = WTD_STATEACTION_VERIFY;
+  GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+  const LONG result = verify(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  data.dwStateAction = WTD_STATEACTION_CLOSE;
+  verify(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+
+  SignatureCheck check;
+  if (result == kNoSignature || result == kSubjectUnknown || result == kProviderUnknown) return check;
+  if (result != 0) {
+    check.kind = SignatureCheck::Kind::Invalid;
+    check.code = static_cast<unsigned long>(result);
+    return check;
+  }
+  check.kind = ReadSigner(wide, check) ? SignatureCheck::Kind::Valid : SignatureCheck::Kind::Invalid;
+  return check;
+}
+
+bool Win32UpdatePlatform::WaitUntilFree(const char* mutexName, int ms) {
+  // The launcher's mutex is not owned, only held open: it is free once no
+  // process has it open any more.
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, mutexName);
+    if (!mutex) return true;
+    CloseHandle(mutex);
+    if (GetTickCount() - start >= static_cast<DWORD>(ms)) return false;
+    Sleep(100);
+  }
+}
+
+SignatureCheck Win32UpdatePlatform::OwnSignature() {
+  Win32Application self;
+  return CheckFileSignature(self.ProgramFilePath());
+}
+
+Text Win32UpdatePlatform::StateFolder() {
+  const std::wstring programs = LocalAppData() + L"\\Tovira B2b";
+  CreateDirectoryW(programs.c_str(), nullptr);
+  const std::wstring mine = programs + L"\\Guncelleme-" + ToWide(firmCode_);
+  MakePrivateFolder(mine);
+  return FromWide(mine);
+}
+
+std::unique_ptr<IStagedPackage> Win32UpdatePlatform::Stage(const Text& extension) {
+  const std::wstring folder = ToWide(StateFolder()) + L"\\indirilen";
+  MakePrivateFolder(folder);
+  return std::make_unique<Win32StagedPackage>(folder + L"\\ToviraB2b-yeni" + ToWide(extension));
+}
+
+std::optional<Text> Win32UpdatePlatform::InstalledByMsi(const Text& upgradeCode) {
+  if (upgradeCode.empty()) return std::nullopt;
+  using Related = decltype(&MsiEnumRelatedProductsW);
+  using Info = decltype(&MsiGetProductInfoW);
+  Related related;
+  Info info;
+  try {
+    related = SystemFunction<Related>(L"msi.dll", "MsiEnumRelatedProductsW");
+    info = SystemFunction<Info>(L"msi.dll", "MsiGetProductInfoW");
+  } catch (const PlatformError&) {
+    return std::nullopt;  // no Windows Installer: nothing was installed by it
+  }
+  const std::wstring code = ToWide(upgradeCode);
+  wchar_t product[39];
+  if (related(code.c_str(), 0, 0, product) != ERROR_SUCCESS) return std::nullopt;
+  wchar_t location[MAX_PATH * 2];
+  DWORD size = MAX_PATH * 2;
+  if (info(product, INSTALLPROPERTY_INSTALLLOCATION, location, &size) != ERROR_SUCCESS) return Text();
+  return FromWide(std::wstring(location, size));
+}
+
+void Win32UpdatePlatform::PutInPlace(IStagedPackage& package, const Text& target) {
+  auto& staged = static_cast<Win32StagedPackage&>(package);
+  const std::wstring to = ToWide(target);
+  const std::wstring beside = to + L".yeni";
+  FileHandle file(CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+  if (!file) throw LastWin32Error("CreateFileW", FromWide(beside));
+  const auto fail = [&](const char* api) {
+    const DWORD code = GetLastError();
+    file = FileHandle();
+    DeleteFileW(beside.c_str());
+    return Win32Error(api, code, FromWide(beside));
+  };
+  try {
+    staged.ForEachBlock([&](const char* data, DWORD size) {
+      DWORD wrote = 0;
+      if (!::WriteFile(file.Get(), data, size, &wrote, nullptr) || wrote != size) throw fail("WriteFile");
+    });
+  } catch (const PlatformError&) {
+    DeleteFileW(beside.c_str());
+    throw;
+  }
+  if (!FlushFileBuffers(file.Get())) throw fail("FlushFileBuffers");
+  file = FileHandle();
+  // One step: the folder holds the old launcher or the new one, never a cut one.
+  if (!MoveFileExW(beside.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw fail("MoveFileExW");
+}
+
+InstallResult Win32UpdatePlatform::RunMsiexec(IStagedPackage& package, const Text& log, int ms) {
+  wchar_t system[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring msiexec = std::wstring(system, n) + L"\\msiexec.exe";
+  std::wstring line = L"\"" + msiexec + L"\" /i \"" + ToWide(package.Path()) + L"\" /qb! /norestart /l*v \"" +
+                      ToWide(log) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return InstallResult{InstallResult::Kind::Failed, GetLastError()};
+  CloseHandle(process.hThread);
+  FileHandle owner(process.hProcess);
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
+    return InstallResult{InstallResult::Kind::TimedOut, 0};
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  // Windows Installer's codes; Wine hands them on cut to a byte.
+  const auto is = [&](DWORD full) { return code == full || code == (full & 0xFF); };
+  InstallResult result{InstallResult::Kind::Failed, code};
+  if (code == 0) result.kind = InstallResult::Kind::Done;
+  else if (is(3010) || is(1641)) result.kind = InstallResult::Kind::RestartWanted;
+  else if (is(1602)) result.kind = InstallResult::Kind::Cancelled;
+  else if (is(1618)) result.kind = InstallResult::Kind::AnotherInstallRuns;
+  else if (is(1625) || is(1925) || code == 740) result.kind = InstallResult::Kind::NeedsAdministrator;
+  return result;
+}
+
+Text Win32UpdatePlatform::FileVersion(const Text& path) {
+  using Size = decltype(&GetFileVersionInfoSizeW);
+  using Get = decltype(&GetFileVersionInfoW);
+  using Query = decltype(&VerQueryValueW);
+  try {
+    static const auto size = SystemFunction<Size>(L"version.dll", "GetFileVersionInfoSizeW");
+    static const auto get = SystemFunction<Get>(L"version.dll", "GetFileVersionInfoW");
+    static const auto query = SystemFunction<Query>(L"version.dll", "VerQueryValueW");
+    const std::wstring wide = ToWide(path);
+    DWORD ignored = 0;
+    const DWORD bytes = size(wide.c_str(), &ignored);
+    if (!bytes) return {};
+    std::vector<BYTE> block(bytes);
+    if (!get(wide.c_str(), 0, bytes, block.data())) return {};
+    struct Translation { WORD language, codePage; }* translation = nullptr;
+    UINT length = 0;
+    if (!query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof(*translation))
+      return {};
+    wchar_t key[64];
+    wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\FileVersion", translation->language, translation->codePage);
+    wchar_t* value = nullptr;
+    if (!query(block.data(), key, reinterpret_cast<void**>(&value), &length) || !value) return {};
+    return FromWide(std::wstring(value, length && !value[length - 1] ? length - 1 : length));
+  } catch (const PlatformError&) {
+    return {};
+  }
+}
+
+bool Win32UpdatePlatform::Start(const Text& path) {
+  const std::wstring program = ToWide(path);
+  std::wstring line = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const std::wstring folder = Folder(program);
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The updater's Windows side: the staged package, its checks (CryptoAPI's
+// SHA-256, Authenticode through WinVerifyTrust and the signer read with
+// CryptQueryObject), Windows Installer and the file moves.
+#include "platform/Update.h"
+
+class Win32UpdatePlatform : public IUpdatePlatform {
+ public:
+  // `firmCode` names the updater's state folder.
+  explicit Win32UpdatePlatform(Text firmCode) : firmCode_(std::move(firmCode)) {}
+  bool WaitUntilFree(const char* mutexName, int ms) override;
+  SignatureCheck OwnSignature() override;
+  std::unique_ptr<IStagedPackage> Stage(const Text& extension) override;
+  std::optional<Text> InstalledByMsi(const Text& upgradeCode) override;
+  void PutInPlace(IStagedPackage& package, const Text& target) override;
+  InstallResult RunMsiexec(IStagedPackage& package, const Text& log, int ms) override;
+  Text FileVersion(const Text& path) override;
+  bool Start(const Text& path) override;
+  Text StateFolder() override;
+
+ private:
+  Text firmCode_;
+};
+
+// The signature of a file as Windows checks it (also used by the tests'
+// tools): WinVerifyTrust for the digest (and, on Windows, the chain), the
+// signer certificate from the signature itself.
+SignatureCheck CheckFileSignature(const Text& path);

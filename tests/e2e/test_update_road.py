@@ -1,0 +1,227 @@
+"""The update road end to end under Wine: the real launcher hands off, the
+real updater fetches the description and the package from the
+configuration service, checks them and installs, and the new launcher comes
+up and signs in. Then the ways it ends without the new launcher, each with
+its message, its exit code, the installed launcher untouched and nothing
+left behind."""
+import shutil
+
+import pytest
+
+from config_service import Reply, serving
+from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
+from update_support import (UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
+                            close_box, left_files, new_run, newer_launcher, pids, place_updater, remove_updater, reset_state,
+                            start_updater, updater_box, updater_windows, wait_updater_gone)
+from wine_session import LAUNCHER_DIR, wait_until
+
+ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
+
+
+@pytest.fixture
+def service(connection_text):
+    """The configuration service with the description and the packages."""
+    yield from serving(UpdateService(), connection_text)
+
+
+@pytest.fixture(scope="module")
+def files(tmp_path_factory, session):
+    """The signed updater, the newer launcher signed by the same certificate,
+    by another firm's, altered after signing and unsigned."""
+    d = tmp_path_factory.mktemp("update")
+    signing = Signing(d / "certs")
+    newer = newer_launcher(session.exe, d / "newer.exe")
+    made = {
+        "updater": signing.sign(built_updater(), d / "updater-signed.exe"),
+        "unsigned_updater": built_updater(),
+        "newer": signing.sign(newer, d / "newer-signed.exe"),
+        "newer_unsigned": newer,
+        "newer_stranger": signing.sign(newer, d / "newer-stranger.exe", signing.stranger),
+    }
+    made["newer_altered"] = altered(made["newer"], d / "newer-altered.exe")
+    # A build whose stamp is not the published version: the firm's mistake.
+    made["wrong_stamp"] = signing.sign(newer_launcher(session.exe, d / "wrong.exe", "20160402"),
+                                       d / "wrong-signed.exe")
+    return made
+
+
+@pytest.fixture
+def road(session, launcher, files):
+    """The older launcher in its folder with the signed updater beside it, no
+    updater state from an earlier test; the updater ended afterwards."""
+    reset_state(session)
+    folder = session.host_path(LAUNCHER_DIR)
+    folder.mkdir(parents=True, exist_ok=True)
+    for leftover in folder.glob("*.yeni"):
+        leftover.unlink()
+    shutil.copy(session.exe, folder / "ToviraB2b.exe")
+    place_updater(session, files["updater"])
+    yield folder
+    # An updater still showing a message is closed by its box's OK.
+    for window in updater_windows(session):
+        if window["class"] == "#32770":
+            close_box(session, window)
+    remove_updater(session)
+
+
+def installed(folder):
+    return (folder / "ToviraB2b.exe").read_bytes()
+
+
+def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, service, backoffice, launcher,
+                                                                     browsers, road, files):
+    service.publish(exe=files["newer"])
+    browsers.place("chrome", 1)
+    old = launcher.start(clean=False)
+    # The older build hands off and ends; the updater shows its window.
+    assert old.wait_exit(30) == 0
+    window = wait_until(lambda: next((w for w in updater_windows(session) if w["caption"] == UPDATER_CAPTION), None),
+                        30, interval=0.2, what="the updater's window")
+    assert any(c["text"] == "Brevanis" for c in window["controls"])
+    # The new launcher comes up with the new version and signs in.
+    run = new_run(session)
+    assert installed(road) == files["newer"].read_bytes()
+    wait_updater_gone(session)
+    assert left_files(session) == []
+    updater_requests = [r.resource for r in service.requests]
+    assert updater_requests[:4] == ["version", "version", "update", "exe"], updater_requests
+    assert updater_requests[4:] == ["version", "connection", "webbase"]
+    run.type_credentials("ali", "gizli")
+    sign_in(run)
+    wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")
+    assert calls(backoffice) == [("ali", "gizli")]
+
+
+def run_updater(session, *arguments):
+    """Starts the updater as the launcher would; returns (its message, its exit code)."""
+    proc = start_updater(session, *arguments)
+    box = updater_box(session, 60)
+    close_box(session, box)
+    return box["box_text"], proc.wait(30)
+
+
+WRONG_STARTS = [
+    pytest.param((), id="no-arguments"),
+    pytest.param(("Brevanis",), id="firm-code-only"),
+    pytest.param(("Brevanis", "Tv7Kq2Xw9Lm4Pz8Rb4"), id="wrong-word"),
+    pytest.param(("Baska", ACCESS_WORD), id="other-firm"),
+    pytest.param(("Brevanis", ACCESS_WORD, "fazla"), id="a-word-after"),
+]
+
+
+@pytest.mark.parametrize("arguments", WRONG_STARTS)
+def test_a_wrong_start_says_so_and_fetches_nothing(session, service, launcher, road, arguments):
+    text, code = run_updater(session, *arguments)
+    assert "yalnızca Tovira B2b tarafından başlatılır" in text
+    assert code == 10
+    assert service.requests == []
+
+
+def stalled(body):
+    return Reply(body=body, drip="body", drip_every=8)
+
+
+# (files key of the package, description changes, reply of the package
+# instead, files key of the updater, exit code, words of the message)
+FAILURES = [
+    pytest.param("newer", {"Version": "20160402"}, None, "updater", 16, "güncelleme tanımındaki sürüm (20160402)",
+                 id="mismatched-description"),
+    pytest.param("newer", {"ExeSha256": "0" * 64}, None, "updater", 22, "SHA-256 tutmuyor", id="wrong-hash"),
+    pytest.param("newer", {"ExeSize": "1000"}, None, "updater", 21, "boyutu", id="wrong-size"),
+    pytest.param("newer_unsigned", {}, None, "updater", 23, "imzasız", id="unsigned-package"),
+    pytest.param("newer_altered", {}, None, "updater", 24, "imzası bozuk", id="altered-after-signing"),
+    pytest.param("newer_stranger", {}, None, "updater", 25, "Baska Firma Signer", id="other-signer"),
+    pytest.param("newer", {}, None, "unsigned_updater", 26, "güncelleyici imzasız", id="unsigned-updater"),
+    pytest.param("newer", {"ExeUrl": "http://paket.example/ToviraB2b.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="plain-http-package"),
+    pytest.param("newer", {}, "cut", "updater", 18, "bağlantı kesildi", id="cut-download"),
+    pytest.param("newer", {}, "stalled", "updater", 19, "yanıt vermez", id="stalled-download"),
+    pytest.param("newer", {}, "missing", "updater", 18, "bağlantı kesildi", id="package-404"),
+    pytest.param("newer", {}, "no-description", "updater", 13, "sunucusuna ulaşılamadı", id="no-description"),
+]
+
+
+@pytest.mark.parametrize("package,changes,reply,updater,code,words", FAILURES)
+def test_a_failed_update_says_why_and_leaves_the_launcher_as_it_was(session, service, launcher, road, files,
+                                                                    package, changes, reply, updater, code,
+                                                                    words):
+    place_updater(session, files[updater])
+    service.publish(exe=files[package], **changes)
+    body = files[package].read_bytes()
+    if reply == "cut":
+        service.replies["exe"] = Reply(body=body, reset_after=len(body) // 2)
+    elif reply == "stalled":
+        service.replies["exe"] = stalled(body)
+    elif reply == "missing":
+        service.replies["exe"] = Reply(status=404, body=b"yok")
+    elif reply == "no-description":
+        service.replies["update"] = Reply(status=404, body=b"yok")
+    before = installed(road)
+    text, exit_code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert words in text
+    assert exit_code == code
+    assert installed(road) == before
+    assert left_files(session) == []
+    assert not pids(session, "ToviraB2b.exe"), "the launcher is not started again"
+
+
+def test_cancel_while_downloading_stops_at_once_and_leaves_nothing(session, service, launcher, road, files):
+    service.publish(exe=files["newer"])
+    body = files["newer"].read_bytes()
+    # Moving, but slowly: the window shows the bytes so far.
+    service.replies["exe"] = Reply(body=body, drip="body", drip_every=0.02)
+    proc = start_updater(session, "Brevanis", ACCESS_WORD)
+
+    def downloading():
+        for w in updater_windows(session):
+            texts = [c["text"] for c in w["controls"]]
+            if "Yeni sürüm indiriliyor..." in texts and any(t.endswith(" KB") and "/" in t for t in texts):
+                return w
+        return None
+    window = wait_until(downloading, 60, interval=0.2, what="the download to show its bytes")
+    cancel = next(c for c in window["controls"] if c["text"] == "İptal")
+    session.press(cancel["hwnd"])
+    assert proc.wait(15) == 27
+    assert not updater_windows(session)
+    assert installed(road) == session.exe.read_bytes()
+    assert left_files(session) == []
+
+
+def test_the_updater_waits_for_the_launcher_and_a_second_one_is_refused(session, service, launcher, road,
+                                                                        files):
+    # A launcher that stays (no hand-off) holds its single-copy lock.
+    old = launcher.start_ready(clean=False)
+    service.publish(exe=files["newer"])
+    first = start_updater(session, "Brevanis", ACCESS_WORD)
+    wait_until(lambda: any(w["caption"] == UPDATER_CAPTION and w["class"] != "#32770"
+                           for w in updater_windows(session)), 30, what="the first updater's window")
+    second = start_updater(session, "Brevanis", ACCESS_WORD)
+    box = updater_box(session, 30)
+    assert "Güncelleme zaten sürüyor" in box["box_text"]
+    close_box(session, box)
+    assert second.wait(20) == 11
+    # Nothing was fetched while the launcher ran; once it has ended the first
+    # updater goes on to the new launcher.
+    assert [r.resource for r in service.requests] == ["version", "connection", "webbase"]
+    session.run_tool("readback.exe", "--close", old.main_window()["hwnd"])
+    assert old.wait_exit(30) == 0
+    run = new_run(session)
+    assert first.wait(30) == 0
+    assert installed(road) == files["newer"].read_bytes()
+    session.run_tool("readback.exe", "--close", run.main_window()["hwnd"])
+
+
+def test_a_build_whose_stamp_is_not_the_published_version_is_not_started_again(session, service, launcher,
+                                                                                  road, files):
+    service.publish(exe=files["wrong_stamp"])
+    text, code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert code == 36
+    assert "(20160402) yayımlanan sürüm (20160401) değil" in text and "Bayinize" in text
+    assert not pids(session, "ToviraB2b.exe")
+    # The launcher that came works, and hands off again: the same package is
+    # not fetched and installed again, the same words end it.
+    assert installed(road) == files["wrong_stamp"].read_bytes()
+    fetched = len(service.requests_for("exe"))
+    text, code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert code == 36 and "döngüye" in text
+    assert len(service.requests_for("exe")) == fetched

@@ -1,0 +1,224 @@
+"""Helpers of the update road's tests: certificates and signed files made at
+test time, a newer build of the launcher, the configuration service that
+also serves the package description and the packages, and the updater
+placed beside the launcher and watched from outside."""
+import hashlib
+import json
+import shutil
+import subprocess
+from urllib.parse import urlsplit
+from pathlib import Path
+
+from config_service import ConfigService, Reply
+from launcher import Launcher
+from signing_support import make_certificates
+from wine_session import LAUNCHER_DIR, UPDATER, built_exe, wait_until
+
+OLD_STAMP = "20160331"
+NEW_STAMP = "20160401"
+UPDATER_CAPTION = "Tovira B2b Güncelleme"
+EXE_PATH = "/Paket/ToviraB2b-yeni.exe"
+MSI_PATH = "/Paket/ToviraB2b-yeni.msi"
+# Where the updater keeps its state and stages what it downloads.
+STATE = r"C:\users\{user}\AppData\Local\Tovira B2b\Guncelleme-Brevanis"
+
+
+def built_updater():
+    """The updater of the launcher this worker runs, built beside it."""
+    return built_exe().with_name(UPDATER)
+
+
+def run(args, **kw):
+    done = subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
+    assert done.returncode == 0, f"{args[0]}: {done.stderr}"
+    return done
+
+
+class Signing:
+    """The test signer (issued by the test root) and a signer of another
+    firm (its own root), each a PFX; sign() writes a signed copy."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        made = make_certificates(self.folder)
+        self.pfx, self.password = made["pfx"], made["password"]
+        d = self.folder
+        run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "stranger.key", "-out", "stranger.csr",
+             "-subj", "/CN=Baska Firma Signer"], cwd=d)
+        run(["openssl", "x509", "-req", "-in", "stranger.csr", "-CA", "other.pem", "-CAkey", "other.key",
+             "-CAcreateserial", "-out", "stranger.pem", "-days", "2", "-extfile", "ext"], cwd=d)
+        run(["openssl", "pkcs12", "-export", "-out", "stranger.pfx", "-inkey", "stranger.key", "-in", "stranger.pem",
+             "-passout", f"pass:{self.password}"], cwd=d)
+        self.stranger = d / "stranger.pfx"
+
+    def sign(self, source, target, pfx=None):
+        target = Path(target)
+        target.unlink(missing_ok=True)
+        run(["osslsigncode", "sign", "-pkcs12", str(pfx or self.pfx), "-pass", self.password, "-h", "sha256",
+             "-n", "Tovira B2b", "-in", str(source), "-out", str(target)])
+        return target
+
+
+def newer_launcher(source, target, stamp=NEW_STAMP):
+    """The test build with another build stamp: the same program, its stamp
+    (the settings' text and the version resource's) changed in place."""
+    data = Path(source).read_bytes()
+    assert len(stamp) == len(OLD_STAMP)
+    data = data.replace(OLD_STAMP.encode(), stamp.encode())
+    data = data.replace(OLD_STAMP.encode("utf-16-le"), stamp.encode("utf-16-le"))
+    Path(target).write_bytes(data)
+    return Path(target)
+
+
+def altered(source, target, at=0x1000):
+    """A copy changed after signing: one byte (of the code, in an exe) flipped."""
+    data = bytearray(Path(source).read_bytes())
+    data[at] ^= 0x01
+    Path(target).write_bytes(bytes(data))
+    return Path(target)
+
+
+def sha256(path):
+    return hashlib.sha256(Path(path).read_bytes()).hexdigest()
+
+
+class PausedReply(Reply):
+    """A package whose first `at` bytes come at once and the rest one byte
+    every `drip_every` seconds: a download that moves, shown at a steady
+    place (for pictures)."""
+
+    def __init__(self, body, at, drip_every=3.0):
+        super().__init__(body=body, drip_every=drip_every)
+        self.at = at
+
+
+class UpdateService(ConfigService):
+    """The configuration service with the description (UpdateInfoUrl) and the
+    packages beside the three resources."""
+
+    def __init__(self, **kw):
+        super().__init__(**kw)
+        url = self.settings["UpdateInfoUrl"]
+        parts = urlsplit(url)
+        base = f"{parts.scheme}://{parts.netloc}"
+        self.base = base
+        self.paths["update"] = url[len(base):]
+        self.paths["exe"] = EXE_PATH
+        self.paths["msi"] = MSI_PATH
+
+    def _answer(self, conn, reply, request):
+        if not isinstance(reply, PausedReply):
+            return super()._answer(conn, reply, request)
+        head = f"HTTP/1.1 200 OK\r\nContent-Length: {len(reply.body)}\r\nConnection: close\r\n\r\n"
+        conn.sendall(head.encode("latin-1") + reply.body[:reply.at])
+        request.hung_up = self._drip(conn, reply.body[reply.at:], reply.drip_every, forever=False)
+
+    def publish(self, version=NEW_STAMP, exe=None, msi=None, description=None, **changes):
+        """The version text, the description of the given packages (paths on
+        the host) and the packages themselves. `changes` overrides lines of
+        the description (ExeSha256="..."); `description` replaces it whole."""
+        self.replies["version"] = Reply(body=version.encode())
+        lines = {"Version": version}
+        for kind, path, where in (("Exe", exe, EXE_PATH), ("Msi", msi, MSI_PATH)):
+            if path is None:
+                continue
+            body = Path(path).read_bytes()
+            lines.update({f"{kind}Url": self.base + where, f"{kind}Size": str(len(body)),
+                          f"{kind}Sha256": sha256(path)})
+            self.replies[kind.lower()] = Reply(body=body)
+        lines.update(changes)
+        text = description if description is not None else "".join(f"{k}={v}\r\n" for k, v in lines.items())
+        self.replies["update"] = Reply(body=text.encode("cp1254"))
+        return text
+
+
+def place_updater(session, updater):
+    """The real updater beside the launcher; remove_updater takes it away
+    again, so that no later test's hand-off meets it."""
+    folder = session.host_path(LAUNCHER_DIR)
+    folder.mkdir(parents=True, exist_ok=True)
+    shutil.copy(updater, folder / UPDATER)
+
+
+def remove_updater(session):
+    wait_updater_gone(session)
+    (session.host_path(LAUNCHER_DIR) / UPDATER).unlink(missing_ok=True)
+
+
+def updater_windows(session):
+    return [w for w in session.inspect(UPDATER)["windows"]]
+
+
+def updater_box(session, timeout=60):
+    """The updater's message box: its text, once it shows."""
+    def box():
+        for w in updater_windows(session):
+            if w["class"] == "#32770":
+                session.saw_box(w)
+                return w
+        return None
+    return wait_until(box, timeout, interval=0.3, what="the updater's message")
+
+
+def pids(session, name):
+    out = session.run_tool("readback.exe", "--pid-of", name).strip()
+    return json.loads(out or b"[]")
+
+
+def wait_updater_gone(session, timeout=60):
+    wait_until(lambda: not pids(session, UPDATER), timeout, what="the updater to end")
+
+
+def new_run(session, timeout=60):
+    """The launcher the updater started, once its login window is ready:
+    found by its window, not by a process of ours. A message of the updater
+    instead fails at once with its text."""
+    run = Launcher(session)
+
+    def ready():
+        for w in updater_windows(session):
+            if w["class"] == "#32770":
+                raise AssertionError(f"the updater said: {w['box_text']}")
+        return run.main_window() and not run.boxes()
+    wait_until(ready, timeout, interval=0.3, what="the new launcher's window")
+    return run
+
+
+def state_folder(session):
+    users = session.host_path(r"C:\users")
+    for user in users.iterdir():
+        folder = user / "AppData/Local/Tovira B2b/Guncelleme-Brevanis"
+        if folder.exists():
+            return folder
+    return None
+
+
+def left_files(session):
+    """What the updater left of its downloads (staged packages, files beside
+    the launcher), by host path."""
+    found = []
+    state = state_folder(session)
+    if state and (state / "indirilen").exists():
+        found += list((state / "indirilen").iterdir())
+    found += list(session.host_path(LAUNCHER_DIR).glob("*.yeni"))
+    return found
+
+
+def reset_state(session):
+    state = state_folder(session)
+    if state:
+        shutil.rmtree(state, ignore_errors=True)
+
+
+def start_updater(session, *arguments):
+    """Starts the updater beside the launcher as the launcher does, with the
+    parameters text given (the access word among them); returns its Popen."""
+    folder = session.host_path(LAUNCHER_DIR)
+    err = open(session.logs / "updater.stderr", "ab")
+    return subprocess.Popen(["wine", str(folder / UPDATER), *arguments], env=session.env, cwd=str(folder),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+
+
+def close_box(session, box):
+    ok = next(c for c in box["controls"] if c["class"] == "Button")
+    session.press(ok["hwnd"])

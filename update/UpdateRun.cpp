@@ -1,0 +1,243 @@
+#include "update/UpdateRun.h"
+
+#include <memory>
+
+#include "backoffice/ServiceRequest.h"
+#include "context/Scrambler.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Update.h"
+#include "context/Product.h"
+#include "update/Description.h"
+
+namespace {
+
+// An end of the run, thrown from the step that meets it.
+struct Ended {
+  UpdateOutcome outcome;
+};
+
+[[noreturn]] void End(UpdateEnd end, Text one = {}, Text two = {}) {
+  throw Ended{UpdateOutcome{end, std::move(one), std::move(two)}};
+}
+
+struct CancelledDownload {};
+
+constexpr int kWaitSliceMs = 500;
+
+// WinHTTP's codes of a refused server certificate (12037..12045, 12157,
+// 12169, 12175, 12179).
+bool IsCertificateCode(unsigned long code) {
+  return (code >= 12037 && code <= 12045) || code == 12157 || code == 12169 || code == 12175 || code == 12179;
+}
+constexpr unsigned long kTimeoutCode = 12002;       // ERROR_WINHTTP_TIMEOUT
+constexpr unsigned long kSocketTimeoutCode = 10060; // WSAETIMEDOUT, as Wine's WinHTTP reports a read's limit
+constexpr unsigned long kDiskFullCode = 112;        // ERROR_DISK_FULL
+constexpr unsigned long kHandleDiskFullCode = 39;   // ERROR_HANDLE_DISK_FULL
+
+Text Request(UpdateContext& ctx, const Text& storedUrl) {
+  ReseedFromClock(ctx.random, ctx.clock);
+  const std::uint32_t number = ctx.random.Below(123654);
+  try {
+    return Trim(ctx.http.Get(ServiceAddress(storedUrl, number, ctx.settings.ScrambleKey)).Reveal());
+  } catch (const PlatformError& e) {
+    if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
+    End(UpdateEnd::ServiceUnreachable);
+  } catch (...) {
+    End(UpdateEnd::ServiceUnreachable);
+  }
+}
+
+bool SameFolder(Text a, Text b) {
+  const auto norm = [](Text& t) {
+    while (!t.empty() && t.back() == '\\') t.pop_back();
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  };
+  norm(a);
+  norm(b);
+  return a == b;
+}
+
+// The record of the last install: the package's SHA-256 and the version its
+// launcher showed afterwards.
+struct LastInstall {
+  Text sha256, version;
+};
+
+Text RecordPath(UpdateContext& ctx) { return ctx.platform.StateFolder() + "\\son-kurulum.txt"; }
+
+std::optional<LastInstall> ReadLastInstall(UpdateContext& ctx) {
+  try {
+    const Text path = RecordPath(ctx);
+    if (!ctx.files.FileExists(path)) return std::nullopt;
+    const Text content = ctx.files.ReadFile(path);
+    const std::size_t space = content.find(' ');
+    if (space == Text::npos) return std::nullopt;
+    return LastInstall{content.substr(0, space), Trim(content.substr(space + 1))};
+  } catch (...) {
+    return std::nullopt;  // a record that cannot be read is no record
+  }
+}
+
+void WriteLastInstall(UpdateContext& ctx, const LastInstall& record) {
+  try {
+    ctx.files.WriteFile(RecordPath(ctx), record.sha256 + " " + record.version + "\n");
+  } catch (...) {
+  }
+}
+
+class StagingSink : public IDownloadSink {
+ public:
+  StagingSink(IStagedPackage& package, std::uint64_t expected, IUpdateProgress& progress,
+              CancelGate& gate)
+      : package_(package), expected_(expected), progress_(progress), gate_(gate) {}
+
+  void Begin(std::optional<std::uint64_t> announced) override {
+    if (announced && *announced != expected_) End(UpdateEnd::WrongSize, DecimalText(*announced));
+    progress_.Progress(0, expected_);
+  }
+  void Write(const char* data, std::size_t size) override {
+    if (gate_.Cancelled()) throw CancelledDownload{};
+    if (package_.Size() + size > expected_) End(UpdateEnd::WrongSize, DecimalText(package_.Size() + size));
+    try {
+      package_.Write(data, size);
+    } catch (const PlatformError& e) {
+      if (e.Code() == kDiskFullCode || e.Code() == kHandleDiskFullCode) End(UpdateEnd::DiskFull);
+      End(UpdateEnd::StagingFailed, e.Message());
+    }
+    progress_.Progress(package_.Size(), expected_);
+  }
+
+ private:
+  IStagedPackage& package_;
+  std::uint64_t expected_;
+  IUpdateProgress& progress_;
+  CancelGate& gate_;
+};
+
+void CheckCancelled(const CancelGate& gate) {
+  if (gate.Cancelled()) End(UpdateEnd::Cancelled);
+}
+
+void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& entry) {
+  if (package.Size() != entry.size) End(UpdateEnd::WrongSize, DecimalText(package.Size()));
+  if (package.Sha256() != entry.sha256) End(UpdateEnd::WrongHash);
+  const SignatureCheck own = ctx.platform.OwnSignature();
+  const SignatureCheck theirs = package.Signature();
+  if (theirs.kind == SignatureCheck::Kind::Invalid) End(UpdateEnd::SignatureBroken);
+  if (own.kind != SignatureCheck::Kind::Valid) {
+    // An unsigned updater cannot say whose a package is: trials only.
+    if (!ctx.updater.AcceptUnsigned) End(UpdateEnd::UpdaterUnsigned);
+    return;
+  }
+  if (theirs.kind == SignatureCheck::Kind::Unsigned) End(UpdateEnd::PackageUnsigned);
+  if (theirs.signer != own.signer) End(UpdateEnd::SignedByOther, theirs.signerName);
+}
+
+void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher,
+             const Text& version) {
+  if (!byMsi) {
+    try {
+      ctx.platform.PutInPlace(package, launcher);
+    } catch (const LauncherError& e) {
+      End(UpdateEnd::ReplaceFailed, e.Message());
+    }
+    return;
+  }
+  const Text log = ctx.platform.StateFolder() + "\\msiexec-" + version + ".log";
+  const InstallResult result = ctx.platform.RunMsiexec(package, log, kMsiexecLimitMs);
+  switch (result.kind) {
+    case InstallResult::Kind::Done: return;
+    case InstallResult::Kind::RestartWanted: End(UpdateEnd::RestartWanted);
+    case InstallResult::Kind::Cancelled: End(UpdateEnd::InstallCancelled);
+    case InstallResult::Kind::AnotherInstallRuns: End(UpdateEnd::InstallerBusy);
+    case InstallResult::Kind::NeedsAdministrator: End(UpdateEnd::NeedsAdministrator);
+    case InstallResult::Kind::TimedOut: End(UpdateEnd::InstallTimedOut, {}, log);
+    case InstallResult::Kind::Failed: End(UpdateEnd::InstallFailed, DecimalText(result.code), log);
+  }
+}
+
+UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
+  progress.Step(UpdateStep::Preparing);
+  progress.Progress(0, std::nullopt);
+  // In slices, so that "İptal" ends the wait too.
+  bool launcherEnded = false;
+  for (int waited = 0; waited < kLauncherEndLimitMs && !launcherEnded && !gate.Cancelled(); waited += kWaitSliceMs)
+    launcherEnded = ctx.platform.WaitUntilFree(kSingleInstanceName, kWaitSliceMs);
+  CheckCancelled(gate);
+  if (!launcherEnded) End(UpdateEnd::LauncherStillRunning);
+
+  const Text published = Request(ctx, ctx.settings.VersionUrl);
+  CheckCancelled(gate);
+  Text reason;
+  const std::optional<PackageDescription> description = ReadDescription(Request(ctx, ctx.updater.UpdateInfoUrl), reason);
+  if (!description) End(UpdateEnd::DescriptionUnusable, reason);
+  if (description->version != published) End(UpdateEnd::DescriptionMismatch, published, description->version);
+
+  const Text launcher = ctx.programDir + "\\ToviraB2b.exe";
+  const std::optional<Text> msiFolder = ctx.platform.InstalledByMsi(ctx.updater.UpgradeCode);
+  const bool byMsi = msiFolder && SameFolder(*msiFolder, ctx.programDir);
+  const std::optional<PackageEntry>& entry = byMsi ? description->msi : description->exe;
+  if (!entry) End(UpdateEnd::NoPackageForInstall, byMsi ? "MSI" : "exe");
+
+  // No loop: the package that was installed already and left another
+  // version in place is not installed again.
+  const Text installed = ctx.platform.FileVersion(launcher);
+  if (const std::optional<LastInstall> last = ReadLastInstall(ctx);
+      last && last->sha256 == entry->sha256 && last->version == installed && installed != description->version)
+    End(UpdateEnd::VersionNotInstalled, installed, description->version);
+  CheckCancelled(gate);
+
+  std::unique_ptr<IStagedPackage> package;
+  try {
+    package = ctx.platform.Stage(byMsi ? ".msi" : ".exe");
+  } catch (const LauncherError& e) {
+    End(UpdateEnd::StagingFailed, e.Message());
+  }
+  progress.Step(UpdateStep::Downloading);
+  StagingSink sink(*package, entry->size, progress, gate);
+  try {
+    // The described size is checked by the sink, with its own message.
+    ctx.downloader.Download(entry->url, kMaxPackageBytes, sink);
+  } catch (const CancelledDownload&) {
+    End(UpdateEnd::Cancelled);
+  } catch (const PlatformError& e) {
+    if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
+    if (e.Code() == kTimeoutCode || e.Code() == kSocketTimeoutCode) End(UpdateEnd::DownloadStalled);
+    End(UpdateEnd::DownloadBroken);
+  }
+  CheckCancelled(gate);
+
+  progress.Step(UpdateStep::Verifying);
+  progress.Progress(0, std::nullopt);
+  Verify(ctx, *package, *entry);
+  if (!gate.BeginInstall()) End(UpdateEnd::Cancelled);
+
+  progress.Step(UpdateStep::Installing);
+  Install(ctx, *package, byMsi, launcher, description->version);
+  package.reset();  // the staged file goes before the new launcher starts
+
+  const Text now = ctx.platform.FileVersion(launcher);
+  WriteLastInstall(ctx, LastInstall{entry->sha256, now});
+  if (now != description->version) End(UpdateEnd::VersionNotInstalled, now, description->version);
+  if (!ctx.platform.Start(launcher)) End(UpdateEnd::StartFailed);
+  return {};
+}
+
+}  // namespace
+
+UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
+  try {
+    return Run(ctx, progress, gate);
+  } catch (const Ended& ended) {
+    return ended.outcome;
+  } catch (const LauncherError& e) {
+    return UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}};
+  }
+}
+
+Text OutcomeMessage(const UpdateOutcome& outcome) {
+  return update_texts::MessageWith(outcome.end, outcome.one, outcome.two);
+}
