@@ -4,7 +4,8 @@
 #include "app/SecondCopy.h"
 #include "app/Wiring.h"
 #include "platform/dlls/SystemDlls.h"
-#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Process.h"
 #include "context/Product.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

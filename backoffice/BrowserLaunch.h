@@ -4,22 +4,21 @@
 #include <vector>
 
 #include "context/Context.h"
+#include "context/Outcome.h"
 
 // Sets SystemDrive from the Windows system folder.
 void FindSystemDrive(LauncherContext& ctx);
 
 enum class Browser { Chrome, Firefox };
 
-struct LaunchOutcome {
-  enum class Kind {
-    Start,             // hand BrowserPath and LaunchArgs to the shell, then end
-    ChromeNotFound,    // at neither known path, nor registered, nor on the search path
-    FirefoxNotFound,   // neither Firefox candidate exists
-    NotHandedOver,     // the command line would not carry the address whole
-    NoChoice,          // neither browser is checked: nothing happens
-  };
-  Kind kind = Kind::NoChoice;
+enum class LaunchEnd {
+  Start,             // hand BrowserPath and LaunchArgs to the shell, then end
+  ChromeNotFound,    // at neither known path, nor registered, nor on the search path
+  FirefoxNotFound,   // neither Firefox candidate exists
+  NotHandedOver,     // the command line would not carry the address whole
+  NoChoice,          // neither browser is checked: nothing happens
 };
+using LaunchOutcome = StepOutcome<LaunchEnd>;
 
 // Builds LaunchArgs for the portal's session page and, for the chosen browser
 // (nullopt: none is checked), BrowserPath. Starts nothing itself.

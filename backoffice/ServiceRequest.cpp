@@ -7,7 +7,7 @@ Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uin
   return ScrambleText(storedUrl + DecimalText(requestNumber), key);
 }
 
-Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
+SecretText FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber) {
   const Text address = ServiceAddress(storedUrl, requestNumber, ctx.settings.ScrambleKey);
-  return Trim(ctx.wbcek.Get(address).Get());
+  return Trim(ctx.wbcek.Get(address));
 }

@@ -3,6 +3,7 @@
 // request to the configuration web service.
 #include <cstdint>
 
+#include "base/Secret.h"
 #include "context/Context.h"
 
 // The stored (scrambled) address with the decimal digits of the request
@@ -10,6 +11,7 @@
 // by the scrambled digits.
 Text ServiceAddress(const Text& storedUrl, std::uint32_t requestNumber, std::uint16_t key);
 
-// One GET of that address; the answer's body, trimmed, still as received.
-// Throws whatever the client throws.
-Text FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber);
+// One GET of that address; the answer's body, trimmed, still as received,
+// and held as a secret: the connection text comes this way. Throws whatever
+// the client throws.
+SecretText FetchServiceReply(LauncherContext& ctx, const Text& storedUrl, std::uint32_t requestNumber);

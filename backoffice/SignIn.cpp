@@ -1,6 +1,5 @@
 #include "backoffice/SignIn.h"
 
-#include "base/Wipe.h"
 #include "platform/Database.h"
 
 namespace {
@@ -9,7 +8,7 @@ constexpr std::size_t kReplyCut = 255;
 
 // Runs the sign-in procedure and forms the reply. Failures pass to the caller;
 // the data set they leave open is closed by the next run.
-Text AskBackOffice(LauncherContext& ctx, const Text& user, const Text& password) {
+Text AskBackOffice(LauncherContext& ctx, const SecretText& user, const SecretText& password) {
   ctx.proc_kontrol.Close();
   // After a lost connection the next try connects again first (the data set
   // on the old connection closed before), within the one limit of the try;
@@ -37,17 +36,17 @@ void SplitSignInReply(Text& reply, Text& status, Text& value) {
   }
 }
 
-std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
-  // The procedure's parameter takes a plain text: this one copy is wiped.
-  Text trimmedPassword = Trim(password.Get());
-  TextWiper wipeTrimmed(trimmedPassword);
-  const Text trimmedUser = Trim(userName);
-  return FailureOf([&] { ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword); });
+SignInAskOutcome AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
+  const SecretText trimmedPassword = Trim(password);
+  const SecretText trimmedUser = Trim(SecretText(userName));
+  return OutcomeOf<SignInAskOutcome>(SignInAskEnd::Answered, [&] {
+    ctx.state.SignInReply = AskBackOffice(ctx, trimmedUser, trimmedPassword);
+  });
 }
 
 SignInOutcome ReadSignInReply(TLauncherState& state) {
   SplitSignInReply(state.SignInReply, state.SignInStatus, state.SignInValue);
-  SignInOutcome outcome;
+  SignInOutcome outcome{SignInEnd::Other};
   if (state.SignInStatus == "ERROR") outcome.kind = SignInOutcome::Kind::Refused;
   else if (state.SignInStatus == "OK") outcome.kind = SignInOutcome::Kind::Accepted;
   if (outcome.kind != SignInOutcome::Kind::Other) outcome.value = state.SignInValue;

@@ -13,14 +13,14 @@ inline constexpr char kPasswordInput[] = "@Sifre";
 // trimmed here, and leaves its answer in SignInReply. A failure of the
 // database (the connection lost and not regained, the procedure missing or
 // failing, no field "Sonuc") is handed back with its own text.
-std::optional<StepFailure> AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
+enum class SignInAskEnd { Answered, Failed };
+using SignInAskOutcome = StepOutcome<SignInAskEnd>;
+SignInAskOutcome AskSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
 
-// What the split reply says.
-struct SignInOutcome {
-  enum class Kind { Accepted, Refused, Other };
-  Kind kind = Kind::Other;
-  Text value;  // Accepted: the session id; Refused: the back office's reason
-};
+// What the split reply says; the value: Accepted, the session id; Refused,
+// the back office's reason.
+enum class SignInEnd { Accepted, Refused, Other };
+using SignInOutcome = StepOutcome<SignInEnd, Text>;
 
 // Splits SignInReply into SignInStatus and SignInValue and reads the status:
 // "OK" accepted, "ERROR" refused, anything else neither.

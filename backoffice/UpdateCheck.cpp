@@ -17,8 +17,8 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   ReseedFromClock(ctx.random, ctx.clock);
   const std::uint32_t requestNumber = ctx.random.Below(123654);
 
-  UpdateCheckOutcome outcome;
-  Text reply;
+  UpdateCheckOutcome outcome{UpdateCheckOutcome::Kind::RequestFailed};
+  SecretText reply;
   try {
     reply = FetchServiceReply(ctx, ctx.settings.VersionUrl, requestNumber);
   } catch (const std::exception&) {
@@ -26,12 +26,12 @@ UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   }
 
   // The version text comes plain; any difference at all hands off.
-  if (reply == ctx.settings.BuildStamp) {
+  if (reply.Get() == ctx.settings.BuildStamp) {
     outcome.kind = UpdateCheckOutcome::Kind::UpToDate;
     return outcome;
   }
   outcome.kind = UpdateCheckOutcome::Kind::HandOff;
-  outcome.updaterPath = UpdaterPath(ctx.state);
-  outcome.updaterParameters = UpdaterParameters(ctx.settings);
+  outcome.value.path = UpdaterPath(ctx.state);
+  outcome.value.parameters = UpdaterParameters(ctx.settings);
   return outcome;
 }

@@ -1,13 +1,14 @@
 #pragma once
 #include "context/Context.h"
+#include "context/Outcome.h"
 
-struct UpdateCheckOutcome {
-  enum class Kind { RequestFailed, UpToDate, HandOff };
-  Kind kind = Kind::RequestFailed;
-  // HandOff: what the shell is to start, and its parameters (the access word
-  // revealed in them).
-  Text updaterPath, updaterParameters;
+enum class UpdateCheckEnd { RequestFailed, UpToDate, HandOff };
+// HandOff: what the shell is to start, and its parameters (the access word
+// revealed in them).
+struct UpdaterStart {
+  Text path, parameters;
 };
+using UpdateCheckOutcome = StepOutcome<UpdateCheckEnd, UpdaterStart>;
 
 // The update check: a request number of its own, the version request, the
 // comparison with the build stamp. Starts nothing itself.

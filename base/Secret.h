@@ -87,3 +87,9 @@ class BasicSecret {
 
 using SecretText = BasicSecret<char>;
 using SecretText16 = BasicSecret<char16_t>;
+
+// The text helpers of base/Texts.h for a secret: the result is a secret too,
+// and no plain copy is made on the way.
+SecretText Trim(const SecretText& text);
+SecretText16 Cp1254ToUtf16(const SecretText& text);
+SecretText Utf16ToCp1254(const SecretText16& text);

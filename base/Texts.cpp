@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/Secret.h"
+
 namespace {
 
 // UTF-16 units of bytes 0x80..0x9F; bytes outside this range map to the same
@@ -55,13 +57,21 @@ char UnitToByte(char16_t u) {
 
 }  // namespace
 
-Text Trim(std::string_view text) {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return Text(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
+
+}  // namespace
+
+Text Trim(std::string_view text) { return Text(Trimmed(text)); }
+
+SecretText Trim(const SecretText& text) { return SecretText(Trimmed(text.Get())); }
 
 char16_t Cp1254Unit(char byte) { return ByteToUnit(static_cast<unsigned char>(byte)); }
 
@@ -69,6 +79,20 @@ std::u16string Cp1254ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (char c : text) out.push_back(ByteToUnit(static_cast<unsigned char>(c)));
+  return out;
+}
+
+SecretText16 Cp1254ToUtf16(const SecretText& text) {
+  SecretText16 out;
+  out.Reserve(text.Size());
+  for (char c : text.Get()) out.Append(ByteToUnit(static_cast<unsigned char>(c)));
+  return out;
+}
+
+SecretText Utf16ToCp1254(const SecretText16& text) {
+  SecretText out;
+  out.Reserve(text.Size());
+  for (char16_t u : text.Get()) out.Append(UnitToByte(u));
   return out;
 }
 

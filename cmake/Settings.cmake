@@ -20,7 +20,7 @@ function(_tovira_settings_tool out)
   set(sources "${_TOVIRA_ROOT}/tools/settings/CMakeLists.txt" "${_TOVIRA_ROOT}/tools/settings/make_settings.cpp"
               "${_TOVIRA_ROOT}/tools/settings/SettingsFile.cpp" "${_TOVIRA_ROOT}/tools/settings/SettingsFile.h"
               "${_TOVIRA_ROOT}/tools/ScrambleKeyRules.cpp" "${_TOVIRA_ROOT}/tools/ScrambleKeyRules.h"
-              "${_TOVIRA_ROOT}/base/Texts.cpp" "${_TOVIRA_ROOT}/context/Scrambler.cpp")
+              "${_TOVIRA_ROOT}/base/Texts.cpp" "${_TOVIRA_ROOT}/base/Wipe.cpp" "${_TOVIRA_ROOT}/context/Scrambler.cpp")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
   # The machine's compiler, whatever toolchain this tree uses.
   set(host_env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS)

@@ -66,11 +66,7 @@ endif()
 
 # Windows-side helper programs of the tests (inspection, recorders, the
 # workers' copies of the launcher).
-if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests/wine/CMakeLists.txt")
-  add_subdirectory(tests/wine)
-endif()
+add_subdirectory(tests/wine)
 
 # Windows-side programs of the demo (the browser stand-ins).
-if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/demo/wine/CMakeLists.txt")
-  add_subdirectory(demo/wine)
-endif()
+add_subdirectory(demo/wine)

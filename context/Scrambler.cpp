@@ -9,6 +9,14 @@ Text ScrambleText(std::string_view text, std::uint16_t key) {
   return out;
 }
 
+SecretText ScrambleText(const SecretText& text, std::uint16_t key) {
+  const auto h = static_cast<unsigned char>((key >> 8) & 0xFF);
+  SecretText out;
+  out.Reserve(text.Size());
+  for (char c : text.Get()) out.Append(static_cast<char>(static_cast<unsigned char>(c) ^ h));
+  return out;
+}
+
 void RandomGenerator::Reseed(std::uint32_t seed) { state_ = seed; }
 
 // splitmix32-style step: well mixed even from close clock seeds.

@@ -2,12 +2,15 @@
 // The reversible byte scrambler and the random capital letters.
 #include <cstdint>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
 
 class IClock;
 
 // XOR of every byte with the key's high byte; the same call reveals the text.
 Text ScrambleText(std::string_view text, std::uint16_t key);
+// The same for a secret (a connection text), into a secret.
+SecretText ScrambleText(const SecretText& text, std::uint16_t key);
 
 // One process-wide pseudo-random generator with a single seed.
 class RandomGenerator {

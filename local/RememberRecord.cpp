@@ -69,7 +69,7 @@ RememberedFields SplitRecord(Text record) {
   for (std::size_t bar = record.find('|'); bar != Text::npos; bar = record.find('|')) {
     ++number;
     if (number == 2) fields.UserName = record.substr(0, bar);
-    if (number == 3) fields.Password = record.substr(0, bar);
+    if (number == 3) fields.Password.emplace(std::string_view(record).substr(0, bar));
     Text rest = record.substr(bar + 1, kFieldCut);
     WipeText(record);
     record.swap(rest);

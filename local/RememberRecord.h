@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
 
 class IClock;
@@ -24,7 +25,7 @@ Text OlderFormRecord(const Text& content, std::uint16_t scrambleKey);
 
 struct RememberedFields {
   std::optional<Text> UserName;
-  std::optional<Text> Password;
+  std::optional<SecretText> Password;
 };
 
 // Field 2 is the user name, field 3 the password; after each "|" the rest is

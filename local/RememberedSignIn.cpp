@@ -30,25 +30,20 @@ RememberedFields FieldsOf(LauncherContext& ctx, const Text& content) {
 }  // namespace
 
 RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx) {
-  RememberedSignInLoad load;
   const Text file = RememberMeFile(ctx.state.DataDir);
-  if (!ctx.files.FileExists(file)) return load;
-  const std::optional<StepFailure> failure = FailureOf([&] {
+  if (!ctx.files.FileExists(file)) return {RememberedLoadEnd::NoFile};
+  RememberedFields fields;
+  RememberedSignInLoad load = OutcomeOf<RememberedSignInLoad>(RememberedLoadEnd::Loaded, [&] {
     Text content = ctx.files.ReadFile(file);
     TextWiper wipeContent(content);  // the older form is as good as plain
-    load.fields = FieldsOf(ctx, content);
+    fields = FieldsOf(ctx, content);
   });
-  if (failure) {
-    load.kind = RememberedSignInLoad::Kind::Failed;
-    load.failure = *failure;
-  } else {
-    load.kind = RememberedSignInLoad::Kind::Loaded;
-  }
+  load.value = std::move(fields);
   return load;
 }
 
-std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
-  return FailureOf([&] {
+RememberOutcome RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password) {
+  return OutcomeOf<RememberOutcome>(RememberEnd::Stored, [&] {
     Text plain = password.Reveal();
     TextWiper wipePlain(plain);
     Text record = FormRecord(BuildFiller(ctx.random, ctx.clock), userName, plain);
@@ -62,7 +57,7 @@ std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& user
 
 // The staging file of a save cut short may hold the record whole: it goes
 // too. A folder of its name holds none and is not ours to remove.
-std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx) {
+ForgetOutcome ForgetSignIn(LauncherContext& ctx) {
   const Text file = RememberMeFile(ctx.state.DataDir);
   std::optional<StepFailure> failure = FailureOf([&] { ctx.files.RemoveFileOrThrow(file); });
   const Text staging = StagingFileOf(file);
@@ -70,5 +65,6 @@ std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx) {
     std::optional<StepFailure> stagingFailure = FailureOf([&] { ctx.files.RemoveFileOrThrow(staging); });
     if (!failure) failure = std::move(stagingFailure);
   }
-  return failure;
+  if (failure) return {ForgetEnd::Failed, {}, std::move(*failure)};
+  return {ForgetEnd::Forgotten};
 }

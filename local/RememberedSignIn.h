@@ -9,25 +9,25 @@
 #include "context/Context.h"
 #include "context/Outcome.h"
 
-struct RememberedSignInLoad {
-  enum class Kind { NoFile, Loaded, Failed };
-  Kind kind = Kind::NoFile;
-  // Loaded: the fields the record holds (either may be missing); the
-  // presenter wipes them once they are in the boxes.
-  RememberedFields fields;
-  StepFailure failure;  // Failed: the file exists but cannot be read
-};
-
-// Reads the remember-me file of DataDir. A file whose content cannot be read
-// as a record of this user still counts as loaded, with no fields.
+// Reads the remember-me file of DataDir. Loaded: the fields the record holds
+// (either may be missing; the presenter wipes the user name once it is in
+// its box); Failed: the file exists but cannot be read. A file whose content
+// cannot be read as a record of this user still counts as loaded, with no
+// fields.
+enum class RememberedLoadEnd { NoFile, Loaded, Failed };
+using RememberedSignInLoad = StepOutcome<RememberedLoadEnd, RememberedFields>;
 RememberedSignInLoad LoadRememberedSignIn(LauncherContext& ctx);
 
 // Writes the record of these texts, protected, with a new filler: the file is
 // created or replaced. A refusal to protect writes nothing.
-std::optional<StepFailure> RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
+enum class RememberEnd { Stored, Failed };
+using RememberOutcome = StepOutcome<RememberEnd>;
+RememberOutcome RememberSignIn(LauncherContext& ctx, const Text& userName, const SecretText& password);
 
 // Deletes the remember-me file and a staging file left beside it; a file that
 // is not there counts as deleted. A file that stays (read-only, locked, a
 // read-only folder) is a failure, the first one named: the user asked to be
 // forgotten and must learn that the password is still kept.
-std::optional<StepFailure> ForgetSignIn(LauncherContext& ctx);
+enum class ForgetEnd { Forgotten, Failed };
+using ForgetOutcome = StepOutcome<ForgetEnd>;
+ForgetOutcome ForgetSignIn(LauncherContext& ctx);

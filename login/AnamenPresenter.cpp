@@ -9,6 +9,7 @@
 #include "base/Wipe.h"
 #include "local/DataFolder.h"
 #include "local/RememberedSignIn.h"
+#include "context/Guard.h"
 #include "context/Scrambler.h"
 #include "login/FocusRules.h"
 #include "login/UserTexts.h"
@@ -31,14 +32,14 @@ void AnamenPresenter::FormCreate() {
 
 void AnamenPresenter::LoadRememberedSignIn() {
   RememberedSignInLoad load = ::LoadRememberedSignIn(ctx_);
-  RememberedFields& fields = load.fields;
-  struct WipeFields {
-    RememberedFields& fields;
-    ~WipeFields() {
-      if (fields.UserName) WipeText(*fields.UserName);
-      if (fields.Password) WipeText(*fields.Password);
+  RememberedFields& fields = load.value;
+  // The password is a secret that wipes itself; the user name is wiped here.
+  struct WipeUserName {
+    std::optional<Text>& name;
+    ~WipeUserName() {
+      if (name) WipeText(*name);
     }
-  } wipe{fields};
+  } wipe{fields.UserName};
   switch (load.kind) {
     case RememberedSignInLoad::Kind::NoFile:
       return;
@@ -75,11 +76,11 @@ void AnamenPresenter::FormActivate() {
     BusyCursor busy(view_);
     outcome = RunStartupHandshake(ctx_, requestNumber);
   }
-  switch (outcome) {
-    case HandshakeOutcome::Ready: return;
-    case HandshakeOutcome::ConnectionTextFailed: return EndWithWarning(kConnectionTextRequestFailed);
-    case HandshakeOutcome::ServerConnectionFailed: return EndWithWarning(kServerConnectionFailed);
-    case HandshakeOutcome::WebBaseFailed: return EndWithWarning(kWebBaseRequestFailed);
+  switch (outcome.kind) {
+    case HandshakeEnd::Ready: return;
+    case HandshakeEnd::ConnectionTextFailed: return EndWithWarning(kConnectionTextRequestFailed);
+    case HandshakeEnd::ServerConnectionFailed: return EndWithWarning(kServerConnectionFailed);
+    case HandshakeEnd::WebBaseFailed: return EndWithWarning(kWebBaseRequestFailed);
   }
 }
 
@@ -92,7 +93,7 @@ void AnamenPresenter::btn_surumkontrolClick() {
     outcome = CheckForUpdate(ctx_);
   }
   if (outcome.kind != UpdateCheckOutcome::Kind::HandOff) return;
-  ctx_.shell.Open(view_.Handle(), outcome.updaterPath, outcome.updaterParameters);
+  ctx_.shell.Open(view_.Handle(), outcome.value.path, outcome.value.parameters);
   ctx_.app.Terminate();
   handedOff_ = true;
 }
@@ -124,12 +125,12 @@ void AnamenPresenter::btn_girisClick() {
   if (password.Empty()) return messages_.ShowMessage(kEnterPassword);
   if (ctx_.state.DbReady == kNo) return EndWithWarning(kServerConnectionFailed);
 
-  std::optional<StepFailure> failure;
+  SignInAskOutcome asked;
   {
     BusyCursor busy(view_);
-    failure = AskSignIn(ctx_, user, password);
+    asked = AskSignIn(ctx_, user, password);
   }
-  if (failure) return ShowFailure(*failure);
+  if (asked.kind == SignInAskEnd::Failed) return ShowFailure(asked.failure);
 
   // The remembered sign-in follows the credentials just used, whatever the
   // answer. A save that fails stops the sign-in (the user can untick and
@@ -173,8 +174,8 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
   if (user.empty()) return RefuseToRemember(kEnterUserName);
   const SecretText password = view_.Password();
   if (password.Empty()) return RefuseToRemember(kEnterPassword);
-  if (const std::optional<StepFailure> failure = RememberSignIn(ctx_, user, password)) {
-    ShowFailure(*failure);  // the box stays ticked
+  if (const RememberOutcome stored = RememberSignIn(ctx_, user, password); stored.kind == RememberEnd::Failed) {
+    ShowFailure(stored.failure);  // the box stays ticked
     return false;
   }
   return true;
@@ -184,7 +185,8 @@ bool AnamenPresenter::UpdateRememberedSignIn() {
 // tells in Windows' words that the earlier sign-in is still on the disk, and
 // a tick put back would store the password at the next sign-in unasked.
 void AnamenPresenter::Forget() {
-  if (const std::optional<StepFailure> failure = ForgetSignIn(ctx_)) ShowFailure(*failure);
+  if (const ForgetOutcome forgotten = ForgetSignIn(ctx_); forgotten.kind == ForgetEnd::Failed)
+    ShowFailure(forgotten.failure);
 }
 
 // The box comes unticked after the message, and what was stored goes.
@@ -210,5 +212,5 @@ void AnamenPresenter::EndWithWarning(const Text& message) {
 }
 
 void AnamenPresenter::ShowFailure(const StepFailure& failure) {
-  messages_.ErrorBox(WithClosingFullStop(failure.message));
+  ::ShowFailure(messages_, failure);
 }

@@ -14,7 +14,7 @@ class ILoginView {
   virtual Text UserName() const = 0;  // edit_kuladi
   virtual void SetUserName(const Text& text) = 0;
   virtual SecretText Password() const = 0;  // edit_sifre
-  virtual void SetPassword(const Text& text) = 0;
+  virtual void SetPassword(const SecretText& text) = 0;
   virtual bool RememberTicked() const = 0;  // chb_hatirla
   virtual void SetRememberTicked(bool ticked) = 0;
   virtual bool ChromeChecked() const = 0;   // rb_chrome

@@ -246,7 +246,9 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
         for table in run(["msiinfo", "tables", str(msi)]).split():
             if table.startswith("_"):
                 continue
-            text = run(["msiinfo", "export", str(msi), table])
+            # An export of a table of streams (Icon) writes them to a folder of
+            # its name in the current one: the stage, never the checkout.
+            text = run(["msiinfo", "export", str(msi), table], cwd=stage)
             changed = text
             for key, token in tokens.items():
                 changed = changed.replace(token, texts[key])
@@ -261,7 +263,7 @@ def build(settings, exe, icon, out, updater=None, per_machine=False, work=None):
         package_code = re.search(r"Revision number \(UUID\): (\S+)", summary).group(1)
         run(["msibuild", str(msi), "-s", "Tovira B2b", firm, "Intel;1055", package_code])
         whole = run(["msiinfo", "suminfo", str(msi)]) + "".join(
-            run(["msiinfo", "export", str(msi), t]) for t in run(["msiinfo", "tables", str(msi)]).split())
+            run(["msiinfo", "export", str(msi), t], cwd=stage) for t in run(["msiinfo", "tables", str(msi)]).split())
         leftover = [k for k, t in tokens.items() if t in whole]
         if leftover:
             raise Refused(f"a text was left unreplaced in the package: {leftover}")

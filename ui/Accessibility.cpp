@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/Win32Basics.h"
+#include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Handles.h"
 
 namespace {
@@ -28,12 +28,9 @@ struct ReaderSupport {
     static const ReaderSupport support = [] {
       ReaderSupport s;
       if (HMODULE oleacc = LoadSystemLibrary(L"oleacc.dll")) {
-        s.createStandard = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
-            reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleObject")));
-        s.answer = reinterpret_cast<decltype(&LresultFromObject)>(
-            reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
-        s.objectOf = reinterpret_cast<decltype(&AccessibleObjectFromWindow)>(
-            reinterpret_cast<void*>(GetProcAddress(oleacc, "AccessibleObjectFromWindow")));
+        s.createStandard = SystemFunction<decltype(&CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+        s.answer = SystemFunction<decltype(&LresultFromObject)>(oleacc, "LresultFromObject");
+        s.objectOf = SystemFunction<decltype(&AccessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
       }
       return s;
     }();

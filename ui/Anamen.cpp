@@ -336,17 +336,20 @@ void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, T
 // The password is read for each try: what the box's undo buffer holds of
 // earlier texts goes then, so that no deleted password outlives the try.
 SecretText TForm_anamen::Password() const {
-  Text typed = TextOf(edit_sifre);
-  SecretText password(typed);
-  WipeText(typed);
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const int n = GetWindowTextLengthW(edit_sifre);
+  WipingString<wchar_t> typed(n + 1, L'\0');
+  TextWiper wipeTyped(typed);  // its inline buffer too, which no allocator frees
+  typed.resize(GetWindowTextW(edit_sifre, typed.data(), n + 1));
+  const SecretText16 wide(std::u16string_view(reinterpret_cast<const char16_t*>(typed.data()), typed.size()));
   ForgetPasswordEdits();
-  return password;
+  return Utf16ToCp1254(wide);
 }
 
-void TForm_anamen::SetPassword(const Text& text) {
-  std::wstring wide = ToWide(text);
-  SetWindowTextW(edit_sifre, wide.c_str());
-  WipeText(wide);
+void TForm_anamen::SetPassword(const SecretText& text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const SecretText16 wide = Cp1254ToUtf16(text);
+  SetWindowTextW(edit_sifre, reinterpret_cast<const wchar_t*>(wide.Data()));
   ForgetPasswordEdits();
 }
 

@@ -49,7 +49,7 @@ class TForm_anamen : public ILoginView {
   Text UserName() const override;
   void SetUserName(const Text& text) override;
   SecretText Password() const override;
-  void SetPassword(const Text& text) override;
+  void SetPassword(const SecretText& text) override;
   bool RememberTicked() const override;
   void SetRememberTicked(bool ticked) override;
   bool ChromeChecked() const override;

@@ -3,7 +3,8 @@
 
 #include "context/Scrambler.h"
 #include "platform/dlls/SystemDlls.h"
-#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Messages.h"
+#include "platform/win32/Win32Process.h"
 #include "context/SettingsRecord.h"
 #include "update/Arguments.h"
 #include "update/UpdateRun.h"

@@ -1,8 +1,8 @@
 #include "updater/Wiring.h"
 
 #include "context/Scrambler.h"
-#include "platform/win32/Win32Basics.h"
-#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Process.h"
 #include "platform/win32/Win32Update.h"
 #include "platform/win32/WinHttpClient.h"
 #include "context/SettingsRecord.h"

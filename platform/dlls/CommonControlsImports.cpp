@@ -6,7 +6,7 @@
 
 namespace {
 HMODULE CommonControls() {
-  static const HMODULE module = LoadFromSystemFolder(L"comctl32.dll");
+  static const HMODULE module = LoadSystemLibrary(L"comctl32.dll");
   return module;
 }
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 HMODULE Odbc() {
-  static const HMODULE module = LoadFromSystemFolder(L"odbc32.dll");
+  static const HMODULE module = LoadSystemLibrary(L"odbc32.dll");
   return module;
 }
 }  // namespace

@@ -11,15 +11,11 @@
 void RestrictLibrarySearch() {
   // Windows 7 has the call only with KB2533623: looked up, not imported.
   using SetDirectories = BOOL(WINAPI*)(DWORD);
-  if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
-    if (auto set = reinterpret_cast<SetDirectories>(
-            reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
-      set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    }
-  }
+  if (const auto set = SystemFunction<SetDirectories>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))
+    set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-HMODULE LoadFromSystemFolder(const wchar_t* name) {
+HMODULE LoadSystemLibrary(const wchar_t* name) {
   // For the common controls, the manifest's version 6 is found through the
   // side-by-side store, which a bare name with this flag still consults.
   if (HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;

@@ -6,7 +6,7 @@
 
 namespace {
 HMODULE WinHttp() {
-  static const HMODULE module = LoadFromSystemFolder(L"winhttp.dll");
+  static const HMODULE module = LoadSystemLibrary(L"winhttp.dll");
   return module;
 }
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The connection text as the configuration service publishes it, made into an
-// ODBC connection string. Two forms are accepted: an ODBC string, taken as it
+// A connection text as it is handed over, made into an ODBC connection
+// string. Two forms are accepted: an ODBC string, taken as it
 // stands, and the OLE DB form of the SQL Server providers ("Provider=SQLOLEDB.1;
 // Data Source=...;..."), mapped key by key onto a SQL Server ODBC driver.
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
-// baglanti_data and proc_kontrol over ODBC: the same code builds against
-// odbc32 on Windows and unixODBC natively.
+// A database connection and its stored procedures over ODBC: the same code
+// builds against odbc32 on Windows and unixODBC natively.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ class OdbcConnection : public IDatabaseConnection {
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
-  void Open(const std::u16string& connectionText) override;
+  void Open(std::u16string_view connectionText) override;
   bool IsOpen() const override;
   bool IsLost() const override { return lost_; }
   // Connects again at the next run of a procedure, on that run's worker and
@@ -73,7 +73,7 @@ class OdbcStoredProc : public IStoredProc {
   OdbcStoredProc(const OdbcStoredProc&) = delete;
   OdbcStoredProc& operator=(const OdbcStoredProc&) = delete;
   void Close() override;
-  void SetParam(const std::string& name, const Text& value) override;
+  void SetParam(const std::string& name, const SecretText& value) override;
   void Open() override;
   std::optional<Text> Field(const std::string& name) override;
 

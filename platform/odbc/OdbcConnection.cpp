@@ -49,7 +49,7 @@ void OdbcConnection::Abandon() {
   lost_ = true;
 }
 
-void OdbcConnection::Open(const std::u16string& connectionText) {
+void OdbcConnection::Open(std::u16string_view connectionText) {
   if (handles_->connected) throw DatabaseError("The database connection is already open");
   ConnectHandles(*handles_, connectionText, 0);
   kept_.Keep(connectionText);

@@ -14,10 +14,10 @@
 namespace {
 
 // The declared size of both inputs. Longer texts go to the driver whole: it
-// either passes them on or refuses them, the launcher never cuts them.
+// either passes them on or refuses them; they are never cut here.
 constexpr SQLULEN kParamSize = 50;
 
-// The moment past the limit before the launcher cancels: a driver that keeps
+// The moment past the limit before the run is cancelled: a driver that keeps
 // the limit itself (psqlODBC through the server's statement timeout) answers
 // first with its own words, instead of racing the cancel to the same instant.
 constexpr long kDriverFirstMs = 500;
@@ -121,10 +121,10 @@ Text OdbcStoredProc::CallText(const Text& procedureName, std::size_t inputs) {
 
 void OdbcStoredProc::Close() { run_.reset(); }
 
-void OdbcStoredProc::SetParam(const std::string& name, const Text& value) {
+void OdbcStoredProc::SetParam(const std::string& name, const SecretText& value) {
   for (std::size_t i = 0; i < inputNames_.size(); ++i) {
     if (SameName(name, inputNames_[i])) {
-      inputs_[i].emplace(value);  // a password's earlier copy wiped
+      inputs_[i].emplace(value.Get());  // a password's earlier copy wiped
       return;
     }
   }

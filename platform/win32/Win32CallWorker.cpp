@@ -7,15 +7,14 @@
 #include <utility>
 
 #include "platform/CallWorker.h"
-#include "platform/Handles.h"
 #include "platform/win32/Win32Errors.h"
+#include "platform/win32/Win32Handles.h"
 
 namespace {
 
 constexpr const char* kNoThread = "No thread could be made for the call";
 
-inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
-using Event = UniqueHandle<NullEmptyTraits<HANDLE, CloseKernelHandle>>;
+using Event = KernelHandle;
 
 Event NewEvent(bool manualReset) {
   Event event(CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr));
@@ -101,13 +100,12 @@ DWORD WINAPI Serve(void* context) {
 std::shared_ptr<Thread> NewThread() {
   auto thread = std::make_shared<Thread>();
   thread->self = thread;
-  HANDLE handle = CreateThread(nullptr, 0, &Serve, thread.get(), 0, nullptr);
+  const KernelHandle handle(CreateThread(nullptr, 0, &Serve, thread.get(), 0, nullptr));
   if (!handle) {
     PlatformError error = LastWin32Error("CreateThread", kNoThread);
     thread->self.reset();
     throw error;
   }
-  CloseHandle(handle);
   return thread;
 }
 

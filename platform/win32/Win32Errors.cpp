@@ -34,3 +34,7 @@ PlatformError LastWin32Error(const char* api, const Text& what) {
   const DWORD code = GetLastError();
   return Win32Error(api, code, what);
 }
+
+PlatformError Win32Refusal(const char* api, const Text& what, const Text& reason) {
+  return PlatformError(what + ". " + reason, api, 0);
+}

@@ -15,3 +15,8 @@ PlatformError Win32Error(const char* api, DWORD code, const Text& what = {});
 // The same with the code GetLastError holds: call it right after the failed
 // call, before anything else can change the code.
 PlatformError LastWin32Error(const char* api, const Text& what = {});
+
+// A call that reported success, or a name it must not act on: the adapter's
+// own reason stands where the system's words would, "<what>. <reason>", with
+// the API's name and no code.
+PlatformError Win32Refusal(const char* api, const Text& what, const Text& reason);

@@ -11,37 +11,69 @@
 #include "base/Wipe.h"
 #include "platform/Handles.h"
 
+// Letting go of a handle leaves the code GetLastError holds as it was: an
+// owner often ends, or is reset, between a failed call and the read of its
+// code, and a close (even a failed one) would overwrite it.
+class LastErrorKept {
+ public:
+  LastErrorKept() : code_(GetLastError()) {}
+  ~LastErrorKept() { SetLastError(code_); }
+  LastErrorKept(const LastErrorKept&) = delete;
+  LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+ private:
+  DWORD code_;
+};
+
+// Traits of a Windows handle whose empty value is null; closing it keeps the
+// last error.
+template <class H, auto CloseFunction>
+struct Win32Traits : NullEmptyTraits<H, CloseFunction> {
+  static void Close(H h) {
+    LastErrorKept keep;
+    CloseFunction(h);
+  }
+};
+
 // A kernel handle of a file: CreateFileW reports failure as INVALID_HANDLE_VALUE.
 struct FileTraits {
   using Handle = HANDLE;
   static Handle Empty() { return INVALID_HANDLE_VALUE; }
   static bool Valid(Handle h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-  static void Close(Handle h) { CloseHandle(h); }
+  static void Close(Handle h) {
+    LastErrorKept keep;
+    CloseHandle(h);
+  }
 };
 using FileHandle = UniqueHandle<FileTraits>;
 
+// Any other kernel handle (events, threads), null when there is none.
+inline void CloseKernelHandle(HANDLE h) { CloseHandle(h); }
+using KernelHandle = UniqueHandle<Win32Traits<HANDLE, CloseKernelHandle>>;
+
 // An open registry key.
 inline void CloseRegistryKey(HKEY h) { RegCloseKey(h); }
-using RegistryKey = UniqueHandle<NullEmptyTraits<HKEY, CloseRegistryKey>>;
+using RegistryKey = UniqueHandle<Win32Traits<HKEY, CloseRegistryKey>>;
 
 // WinHTTP's session, connection and request handles.
 inline void CloseInternetHandle(HINTERNET h) { WinHttpCloseHandle(h); }
-using InternetHandle = UniqueHandle<NullEmptyTraits<HINTERNET, CloseInternetHandle>>;
+using InternetHandle = UniqueHandle<Win32Traits<HINTERNET, CloseInternetHandle>>;
 
 // GDI objects and memory DCs.
 inline void DeleteGdiObject(HGDIOBJ h) { DeleteObject(h); }
 inline void DeleteMemoryDc(HDC h) { DeleteDC(h); }
-using Font = UniqueHandle<NullEmptyTraits<HFONT, DeleteGdiObject>>;
-using Bitmap = UniqueHandle<NullEmptyTraits<HBITMAP, DeleteGdiObject>>;
-using Brush = UniqueHandle<NullEmptyTraits<HBRUSH, DeleteGdiObject>>;
-using Pen = UniqueHandle<NullEmptyTraits<HPEN, DeleteGdiObject>>;
-using MemoryDcHandle = UniqueHandle<NullEmptyTraits<HDC, DeleteMemoryDc>>;
+using Font = UniqueHandle<Win32Traits<HFONT, DeleteGdiObject>>;
+using Bitmap = UniqueHandle<Win32Traits<HBITMAP, DeleteGdiObject>>;
+using Brush = UniqueHandle<Win32Traits<HBRUSH, DeleteGdiObject>>;
+using Pen = UniqueHandle<Win32Traits<HPEN, DeleteGdiObject>>;
+using MemoryDcHandle = UniqueHandle<Win32Traits<HDC, DeleteMemoryDc>>;
 
 // A window's DC from GetDC, released to its window (the screen's for null).
 class ScopedGetDc {
  public:
   explicit ScopedGetDc(HWND window) : window_(window), dc_(GetDC(window)) {}
   ~ScopedGetDc() {
+    LastErrorKept keep;
     if (dc_) ReleaseDC(window_, dc_);
   }
   ScopedGetDc(const ScopedGetDc&) = delete;
@@ -58,6 +90,7 @@ class ScopedSelectObject {
  public:
   ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
   ~ScopedSelectObject() {
+    LastErrorKept keep;
     if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
   }
   ScopedSelectObject(const ScopedSelectObject&) = delete;
@@ -73,6 +106,7 @@ class ScopedSavedDc {
  public:
   explicit ScopedSavedDc(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
   ~ScopedSavedDc() {
+    LastErrorKept keep;
     if (saved_) RestoreDC(dc_, saved_);
   }
   ScopedSavedDc(const ScopedSavedDc&) = delete;
@@ -119,6 +153,7 @@ class ComPtr {
     return &p_;
   }
   void Reset() {
+    LastErrorKept keep;
     if (p_) p_->Release();
     p_ = nullptr;
   }
@@ -164,6 +199,7 @@ class ProtectionOutput {
   const BYTE* Data() const { return blob_.pbData; }
   DWORD Size() const { return blob_.cbData; }
   void Reset() {
+    LastErrorKept keep;
     if (blob_.pbData) {
       WipeBytes(blob_.pbData, blob_.cbData);
       LocalFree(blob_.pbData);

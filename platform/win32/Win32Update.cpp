@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32Basics.h"
+#include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Handles.h"
+#include "platform/win32/Win32Process.h"
 
 namespace {
 
 // Every DLL here but kernel32 and advapi32 is loaded from the system folder
 // only, at its first use.
 template <class Function>
-Function SystemFunction(const wchar_t* dll, const char* name) {
-  const HMODULE module = LoadSystemLibrary(dll);
-  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
+Function RequiredFunction(const wchar_t* dll, const char* name) {
+  const Function function = SystemFunction<Function>(LoadSystemLibrary(dll), name);
   if (!function) throw LastWin32Error(name);
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+  return function;
 }
 
 Text Hex(const BYTE* data, DWORD size) {
@@ -156,14 +156,14 @@ bool ReadSigner(const std::wstring& path, SignatureCheck& check) {
   using MsgGetParam = decltype(&CryptMsgGetParam);
   using FindCertificate = decltype(&CertFindCertificateInStore);
   using GetName = decltype(&CertGetNameStringW);
-  static const auto query = SystemFunction<QueryObject>(L"crypt32.dll", "CryptQueryObject");
-  static const auto param = SystemFunction<MsgGetParam>(L"crypt32.dll", "CryptMsgGetParam");
-  static const auto find = SystemFunction<FindCertificate>(L"crypt32.dll", "CertFindCertificateInStore");
-  static const auto name = SystemFunction<GetName>(L"crypt32.dll", "CertGetNameStringW");
+  static const auto query = RequiredFunction<QueryObject>(L"crypt32.dll", "CryptQueryObject");
+  static const auto param = RequiredFunction<MsgGetParam>(L"crypt32.dll", "CryptMsgGetParam");
+  static const auto find = RequiredFunction<FindCertificate>(L"crypt32.dll", "CertFindCertificateInStore");
+  static const auto name = RequiredFunction<GetName>(L"crypt32.dll", "CertGetNameStringW");
   static const auto freeCert =
-      SystemFunction<decltype(&CertFreeCertificateContext)>(L"crypt32.dll", "CertFreeCertificateContext");
-  static const auto closeStore = SystemFunction<decltype(&CertCloseStore)>(L"crypt32.dll", "CertCloseStore");
-  static const auto closeMsg = SystemFunction<decltype(&CryptMsgClose)>(L"crypt32.dll", "CryptMsgClose");
+      RequiredFunction<decltype(&CertFreeCertificateContext)>(L"crypt32.dll", "CertFreeCertificateContext");
+  static const auto closeStore = RequiredFunction<decltype(&CertCloseStore)>(L"crypt32.dll", "CertCloseStore");
+  static const auto closeMsg = RequiredFunction<decltype(&CryptMsgClose)>(L"crypt32.dll", "CryptMsgClose");
 
   HCERTSTORE store = nullptr;
   HCRYPTMSG message = nullptr;
@@ -200,7 +200,7 @@ constexpr LONG kProviderUnknown = static_cast<LONG>(0x800B0001);    // TRUST_E_P
 
 SignatureCheck CheckFileSignature(const Text& path) {
   using VerifyTrust = decltype(&WinVerifyTrust);
-  static const auto verify = SystemFunction<VerifyTrust>(L"wintrust.dll", "WinVerifyTrust");
+  static const auto verify = RequiredFunction<VerifyTrust>(L"wintrust.dll", "WinVerifyTrust");
   const std::wstring wide = ToWide(path);
   WINTRUST_FILE_INFO file{};
   file.cbStruct = sizeof(file);
@@ -267,8 +267,8 @@ std::optional<Text> Win32UpdatePlatform::InstalledByMsi(const Text& upgradeCode)
   Related related;
   Info info;
   try {
-    related = SystemFunction<Related>(L"msi.dll", "MsiEnumRelatedProductsW");
-    info = SystemFunction<Info>(L"msi.dll", "MsiGetProductInfoW");
+    related = RequiredFunction<Related>(L"msi.dll", "MsiEnumRelatedProductsW");
+    info = RequiredFunction<Info>(L"msi.dll", "MsiGetProductInfoW");
   } catch (const PlatformError&) {
     return std::nullopt;  // no Windows Installer: nothing was installed by it
   }
@@ -344,9 +344,9 @@ Text Win32UpdatePlatform::FileVersion(const Text& path) {
   using Get = decltype(&GetFileVersionInfoW);
   using Query = decltype(&VerQueryValueW);
   try {
-    static const auto size = SystemFunction<Size>(L"version.dll", "GetFileVersionInfoSizeW");
-    static const auto get = SystemFunction<Get>(L"version.dll", "GetFileVersionInfoW");
-    static const auto query = SystemFunction<Query>(L"version.dll", "VerQueryValueW");
+    static const auto size = RequiredFunction<Size>(L"version.dll", "GetFileVersionInfoSizeW");
+    static const auto get = RequiredFunction<Get>(L"version.dll", "GetFileVersionInfoW");
+    static const auto query = RequiredFunction<Query>(L"version.dll", "VerQueryValueW");
     const std::wstring wide = ToWide(path);
     DWORD ignored = 0;
     const DWORD bytes = size(wide.c_str(), &ignored);

@@ -28,6 +28,11 @@
 
 namespace fakes {
 
+// A secret field as a plain text, for a test's comparisons.
+inline std::optional<Text> Plain(const std::optional<SecretText>& secret) {
+  return secret ? std::optional<Text>(secret->Reveal()) : std::nullopt;
+}
+
 using Journal = std::vector<std::string>;
 
 // ---------------------------------------------------------------- the window
@@ -41,7 +46,7 @@ class FakeLoginView : public ILoginView {
   Text UserName() const override { return user; }
   void SetUserName(const Text& text) override { user = text; }
   SecretText Password() const override { return SecretText(password); }
-  void SetPassword(const Text& text) override { password = text; }
+  void SetPassword(const SecretText& text) override { password = text.Reveal(); }
   bool RememberTicked() const override { return ticked; }
   void SetRememberTicked(bool value) override {
     if (value != ticked) ++changes;
@@ -301,8 +306,8 @@ class ScriptedService : public IHttpClient {
 class ScriptedDatabase : public IDatabaseConnection {
  public:
   explicit ScriptedDatabase(Journal& journal) : journal_(journal) {}
-  void Open(const std::u16string& connectionText) override {
-    opened.push_back(connectionText);
+  void Open(std::u16string_view connectionText) override {
+    opened.emplace_back(connectionText);
     journal_.push_back("connect");
     if (connectionText.empty() || refuses) throw DatabaseError("[08001] could not connect", "08001");
     open_ = true;
@@ -346,8 +351,8 @@ class ScriptedProc : public IStoredProc {
  public:
   explicit ScriptedProc(Journal& journal) : journal_(journal) {}
   void Close() override { journal_.push_back("proc close"); }
-  void SetParam(const std::string& name, const Text& value) override {
-    journal_.push_back("proc param " + name + "=[" + value + "]");
+  void SetParam(const std::string& name, const SecretText& value) override {
+    journal_.push_back("proc param " + name + "=[" + value.Reveal() + "]");
   }
   void Open() override {
     journal_.push_back("proc open");

@@ -3,6 +3,7 @@ running Wine's msiexec, and reading what Windows Installer registered."""
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -35,9 +36,11 @@ def make_msi(settings, exe, out, *extra):
 
 
 def table(msi, name):
-    """The rows of one table of a package, as dicts (msiinfo export)."""
-    text = subprocess.run(["msiinfo", "export", str(msi), name], capture_output=True, text=True,
-                          check=True, timeout=60).stdout
+    """The rows of one table of a package, as dicts (msiinfo export, in a
+    scratch folder: a table of streams is written to a folder of its name)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        text = subprocess.run(["msiinfo", "export", str(Path(msi).resolve()), name], capture_output=True,
+                              text=True, check=True, timeout=60, cwd=scratch).stdout
     lines = text.split("\n")
     columns = lines[0].rstrip("\r").split("\t")
     return [dict(zip(columns, line.rstrip("\r").split("\t"))) for line in lines[3:] if line.strip()]

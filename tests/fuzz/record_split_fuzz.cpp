@@ -12,6 +12,10 @@
 
 namespace {
 
+std::optional<Text> Plain(const std::optional<SecretText>& secret) {
+  return secret ? std::optional<Text>(secret->Reveal()) : std::nullopt;
+}
+
 void CheckField(const std::optional<Text>& field, const Text& record) {
   if (!field) return;
   FUZZ_REQUIRE(field->find('|') == Text::npos && field->size() <= 254, record);
@@ -24,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text whole(reinterpret_cast<const char*>(data), size);
   const RememberedFields any = SplitRecord(whole);
   CheckField(any.UserName, whole);
-  CheckField(any.Password, whole);
+  CheckField(Plain(any.Password), whole);
   FUZZ_REQUIRE(!any.Password || any.UserName, whole);
 
   FuzzedDataProvider input(data, size);
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(record.size() == filler.size() + user.size() + password.size() + 3, record);
   const RememberedFields back = SplitRecord(record);
   if (user.size() + password.size() <= 253) {
-    FUZZ_REQUIRE(back.UserName == user && back.Password == password, record);
+    FUZZ_REQUIRE(back.UserName == user && Plain(back.Password) == password, record);
   } else if (user.size() <= 254) {
     FUZZ_REQUIRE(back.UserName == user && !back.Password, record);
   } else {

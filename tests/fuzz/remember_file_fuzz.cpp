@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_REQUIRE(load.kind == RememberedSignInLoad::Kind::Loaded, content);
   FUZZ_REQUIRE(w.disk.writes == 0 && w.disk.deletes == 0 && w.disk.files.at(file) == content, content);
-  for (const std::optional<Text>* field : {&load.fields.UserName, &load.fields.Password})
-    FUZZ_REQUIRE(!*field || ((*field)->find('|') == Text::npos && (*field)->size() <= 254), content);
+  for (const std::optional<Text>& field : {load.value.UserName, fakes::Plain(load.value.Password)})
+    FUZZ_REQUIRE(!field || (field->find('|') == Text::npos && field->size() <= 254), content);
   // Another user's blob restores nothing.
   const Text header(fakes::OwnerProtection::kHeader);
   if (content.starts_with(header) && !content.starts_with(header + w.protection.owner))
-    FUZZ_REQUIRE(!load.fields.UserName && !load.fields.Password, content);
+    FUZZ_REQUIRE(!load.value.UserName && !load.value.Password, content);
   return 0;
 }

@@ -1,7 +1,9 @@
 // No freed block holds the password or the connection text on their way to
-// the database: the connection text read in both forms (also broken ones and
-// the masking of a failure), the connection opened, reopened and refused,
-// and the password bound for the sign-in procedure, run natively through
+// the database: the service's reply trimmed, unscrambled and widened as the
+// handshake does it, the connection text read in both forms (also broken
+// ones and the masking of a failure), the connection opened, reopened and
+// refused, and the password trimmed and bound for the sign-in procedure, run
+// natively through
 // unixODBC and psqlODBC against the tests' PostgreSQL (TOVIRA_PG_PORT /
 // TOVIRA_PG_USER / TOVIRA_PG_DB, set by scripts/run-tests.sh).
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Secret.h"
 #include "base/Texts.h"
+#include "context/Scrambler.h"
 #include "platform/Errors.h"
 #include "platform/odbc/ConnectionText.h"
 #include "platform/odbc/Odbc.h"
@@ -68,6 +72,14 @@ void ConnectionTextCases() {
   const InstalledDrivers installed = [] {
     return std::vector<std::u16string>{u"SQL Server", u"ODBC Driver 18 for SQL Server"};
   };
+  // The reply as the service sends it: scrambled, with blanks around it.
+  constexpr std::uint16_t kKey = 0x5A00;
+  const SecretText reply(" \r\n" + ScrambleText("Driver={PostgreSQL Unicode};Server=db01;Pwd={" + secret + "};", kKey) +
+                         "\t");
+  ExpectNoneHolds("the service's reply trimmed, unscrambled and widened", [&] {
+    const SecretText16 wide = Cp1254ToUtf16(ScrambleText(Trim(reply), kKey));
+    Expect(wide.Get().find(u"Pwd={") != std::u16string_view::npos, "the reply comes out as the connection text");
+  });
   for (const Case& c : usable)
     ExpectNoneHolds(std::string("mapped and masked: ") + c.what, [&] {
       const OdbcConnectPlan plan = ToOdbcConnectPlan(c.text, installed);
@@ -99,8 +111,8 @@ void DatabaseCases() {
                                    ";Database=" + db + ";Uid=" + user + ";Pwd={" + secret + "};");
   const std::u16string refused = Wide("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=x;Uid=" +
                                       std::string(user) + ";Pwd=" + secret + ";");
-  const Text userName = "ali";
-  const Text password = secret;
+  const SecretText userName("ali");
+  const SecretText password(" " + secret + "\t");  // as typed, trimmed before it is bound
   FlippingProtection protection;
 
   ExpectNoneHolds("the connection opened, reopened and closed", [&] {
@@ -127,8 +139,8 @@ void DatabaseCases() {
       OdbcStoredProc proc(connection, "pg_catalog.strpos", {"@KulAdi", "@Sifre"}, "proc_kontrol", limit);
       for (int round = 0; round < 2; ++round) {
         proc.Close();
-        proc.SetParam("@KulAdi", userName);
-        proc.SetParam("@Sifre", password);
+        proc.SetParam("@KulAdi", Trim(userName));
+        proc.SetParam("@Sifre", Trim(password));
         proc.Open();
         Expect(proc.Field("strpos") == std::optional<Text>("0"), "the procedure ran with both inputs, " + how);
       }

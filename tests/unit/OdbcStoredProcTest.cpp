@@ -209,8 +209,8 @@ class OdbcStoredProcTest : public ::testing::Test {
   std::optional<Text> Run(OdbcStoredProc& proc, const std::optional<Text>& user,
                           const std::optional<Text>& password) {
     proc.Close();
-    if (user) proc.SetParam(kUserNameInput, *user);
-    if (password) proc.SetParam(kPasswordInput, *password);
+    if (user) proc.SetParam(kUserNameInput, SecretText(*user));
+    if (password) proc.SetParam(kPasswordInput, SecretText(*password));
     proc.Open();
     return proc.Field("Sonuc");
   }
@@ -325,7 +325,7 @@ TEST_F(OdbcStoredProcTest, MissingProcedureOrFieldIsAFailure) {
     }
   }
   OdbcStoredProc proc = SignInProc(".sp_B2bGiris");
-  EXPECT_THROW(proc.SetParam("@Baska", "x"), DatabaseError);
+  EXPECT_THROW(proc.SetParam("@Baska", SecretText("x")), DatabaseError);
 }
 
 TEST_F(OdbcStoredProcTest, ARunPastItsLimitFailsAndTheNextRunWorks) {

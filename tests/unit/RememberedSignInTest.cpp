@@ -128,8 +128,8 @@ TEST_P(LoadTable, HandsBackWhatTheRecordHolds) {
   const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
 
   EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Loaded);
-  EXPECT_EQ(load.fields.UserName, c.user);
-  EXPECT_EQ(load.fields.Password, c.password);
+  EXPECT_EQ(load.value.UserName, c.user);
+  EXPECT_EQ(fakes::Plain(load.value.Password), c.password);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
   EXPECT_EQ(w.disk.files.at(kFile), before);
@@ -180,8 +180,8 @@ TEST(LoadRememberedSignIn, AnotherUsersBlobRestoresNothing) {
   w.disk.files[kFile] = w.protection.BlobFor('B', kFiller + "|veli|baskasi|");
   const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
   EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Loaded);
-  EXPECT_FALSE(load.fields.UserName);
-  EXPECT_FALSE(load.fields.Password);
+  EXPECT_FALSE(load.value.UserName);
+  EXPECT_FALSE(load.value.Password);
   EXPECT_EQ(w.disk.writes, 0);
   EXPECT_EQ(w.disk.deletes, 0);
 }
@@ -193,8 +193,8 @@ TEST(LoadRememberedSignIn, OlderFormIsReadWhenTheHeaderCannotBeLearnt) {
   w.protection.failProtect = true;
   w.disk.files[kFile] = Old(kFiller + "|ali|sifre|") + kCrLf;
   const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
-  EXPECT_EQ(load.fields.UserName, "ali");
-  EXPECT_EQ(load.fields.Password, "sifre");
+  EXPECT_EQ(load.value.UserName, "ali");
+  EXPECT_EQ(fakes::Plain(load.value.Password), "sifre");
 }
 
 TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessage) {
@@ -204,7 +204,7 @@ TEST(LoadRememberedSignIn, AFileThatCannotBeOpenedFailsWithItsMessage) {
   const RememberedSignInLoad load = LoadRememberedSignIn(w.ctx);
   EXPECT_EQ(load.kind, RememberedSignInLoad::Kind::Failed);
   EXPECT_EQ(load.failure.message, "Cannot open file \"" + kFile + "\". In use.");
-  EXPECT_FALSE(load.fields.UserName);
+  EXPECT_FALSE(load.value.UserName);
 }
 
 // ---------------------------------------------------------------- forgetting
@@ -236,8 +236,9 @@ TEST(ForgetSignIn, RemovesTheFileAndALeftoverStagingFile) {
     if (c.file) w.disk.files[kFile] = "a record";
     if (c.leftover) w.disk.files[staging] = "a record cut short";
     w.disk.undeletable = c.undeletable;
-    const std::optional<StepFailure> failure = ForgetSignIn(w.ctx);
-    EXPECT_EQ(failure ? std::optional<Text>(failure->message) : std::nullopt, c.failure);
+    const ForgetOutcome forgotten = ForgetSignIn(w.ctx);
+    EXPECT_EQ(forgotten.kind == ForgetEnd::Failed ? std::optional<Text>(forgotten.failure.message) : std::nullopt,
+              c.failure);
     EXPECT_EQ(w.disk.files.size(), c.left);
   }
 }

@@ -121,7 +121,7 @@ TEST(UpdateCheck, DrawsItsOwnNumberFromAFreshSeed) {
 
 struct HandshakeCase {
   const char* name;
-  HandshakeOutcome outcome;
+  HandshakeEnd outcome;
   std::optional<Answer> connection;  // nullopt: the healthy answer
   bool databaseRefuses;
   std::optional<Answer> webBase;
@@ -144,7 +144,7 @@ TEST_P(HandshakeRoads, FollowsTheRoadOfItsFirstFailure) {
   if (c.webBase) w.service.answers[kWebBaseUrl] = *c.webBase;
   w.database.refuses = c.databaseRefuses;
 
-  EXPECT_EQ(RunStartupHandshake(w.ctx, 5150), c.outcome);
+  EXPECT_EQ(RunStartupHandshake(w.ctx, 5150).kind, c.outcome);
   EXPECT_TRUE(w.messages.boxes.empty()) << "the step shows nothing itself";
   EXPECT_EQ(w.app.terminations, 0) << "the step ends nothing itself";
   EXPECT_EQ(w.database.opened.size(), c.attemptsDatabase ? 1u : 0u);
@@ -178,13 +178,13 @@ TEST_P(HandshakeRoads, FollowsTheRoadOfItsFirstFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Roads, HandshakeRoads,
     testing::Values(
-        HandshakeCase{"AllSucceed", HandshakeOutcome::Ready, {}, false, {}, nullptr, true, true, true},
-        HandshakeCase{"ConnectionTextRequestFails", HandshakeOutcome::ConnectionTextFailed, Answer::Failure(), false, {}, &kMessage1, false, false, false},
-        HandshakeCase{"EmptyConnectionText", HandshakeOutcome::ServerConnectionFailed, Answer::Body(""), false, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"BlankConnectionText", HandshakeOutcome::ServerConnectionFailed, Answer::Body(" \r\n"), false, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"DatabaseRefuses", HandshakeOutcome::ServerConnectionFailed, {}, true, {}, &kServerMessage, false, true, false},
-        HandshakeCase{"WebBaseRequestFails", HandshakeOutcome::WebBaseFailed, {}, false, Answer::Failure(), &kMessage2, true, true, true},
-        HandshakeCase{"EmptyWebBase", HandshakeOutcome::Ready, {}, false, Answer::Body(""), nullptr, true, true, true}),
+        HandshakeCase{"AllSucceed", HandshakeEnd::Ready, {}, false, {}, nullptr, true, true, true},
+        HandshakeCase{"ConnectionTextRequestFails", HandshakeEnd::ConnectionTextFailed, Answer::Failure(), false, {}, &kMessage1, false, false, false},
+        HandshakeCase{"EmptyConnectionText", HandshakeEnd::ServerConnectionFailed, Answer::Body(""), false, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"BlankConnectionText", HandshakeEnd::ServerConnectionFailed, Answer::Body(" \r\n"), false, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"DatabaseRefuses", HandshakeEnd::ServerConnectionFailed, {}, true, {}, &kServerMessage, false, true, false},
+        HandshakeCase{"WebBaseRequestFails", HandshakeEnd::WebBaseFailed, {}, false, Answer::Failure(), &kMessage2, true, true, true},
+        HandshakeCase{"EmptyWebBase", HandshakeEnd::Ready, {}, false, Answer::Body(""), nullptr, true, true, true}),
     [](const testing::TestParamInfo<HandshakeCase>& info) { return std::string(info.param.name); });
 
 TEST(Handshake, ConnectionTextIsTrimmedThenUnscrambledThenWidened) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Wiring.h"
-#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Messages.h"
 #include "context/Product.h"
 
 namespace {

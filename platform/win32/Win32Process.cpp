@@ -1,24 +1,9 @@
-#include "platform/win32/Win32Basics.h"
+#include "platform/win32/Win32Process.h"
 
+#include <windows.h>
+
+#include <cwchar>
 #include <string>
-
-namespace {
-
-// The boxes are modal to the window that is active in this thread, if any.
-int Box(const Text& text, const Text& caption, UINT flags) {
-  return MessageBoxW(GetActiveWindow(), ToWide(text).c_str(), ToWide(caption).c_str(),
-                     flags | MB_OK | MB_TASKMODAL);
-}
-
-}  // namespace
-
-void Win32Messages::CaptionedBox(const Text& text, const Text& caption) {
-  Box(text, caption, MB_ICONWARNING);
-}
-
-void Win32Messages::ShowMessage(const Text& text) { Box(text, title_, 0); }
-
-void Win32Messages::ErrorBox(const Text& text) { Box(text, title_, MB_ICONERROR); }
 
 void Win32Application::Terminate() {
   terminated_ = true;
@@ -50,11 +35,4 @@ bool Win32SingleInstance::AnotherCopyRuns() {
   // The handle is kept open on purpose: the mutex lives as long as the process.
   CreateMutexA(nullptr, FALSE, name_.c_str());
   return GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-HMODULE LoadSystemLibrary(const wchar_t* file) {
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  return LoadLibraryW((std::wstring(folder, length) + L"\\" + file).c_str());
 }

@@ -1,5 +1,6 @@
+#include "platform/win32/Win32FileSystem.h"
+
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,18 +8,13 @@
 #include <utility>
 
 #include "base/Wipe.h"
-#include "platform/win32/Win32Handles.h"
-#include "platform/win32/Win32Basics.h"
 #include "platform/win32/Win32Errors.h"
-#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Handles.h"
 
 namespace {
 
 DWORD Attributes(const Text& path) { return GetFileAttributesW(ToWide(path).c_str()); }
 
-PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
-  return Win32Error(api, code, Text(what) + " \"" + path + "\"");
-}
 
 // The path of the file a name leads to, links and junctions followed, as
 // the system reports it; empty when the name cannot be opened.
@@ -56,16 +52,15 @@ bool LeadsElsewhere(const Text& path) {
   return CompareStringOrdinal(file.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
-PlatformError LinkError(const Text& path) {
-  return PlatformError("Cannot delete file \"" + path + "\". It is a link to another file, which is left alone.",
-                       "GetFinalPathNameByHandleW", 0);
+Text Quoted(const Text& path) { return "\"" + path + "\""; }
+
+PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
+  return Win32Error(api, code, what + (" " + Quoted(path)));
 }
 
-DATA_BLOB InputBlob(const Text& bytes) {
-  DATA_BLOB blob;
-  blob.cbData = static_cast<DWORD>(bytes.size());
-  blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
-  return blob;
+PlatformError LinkError(const Text& path) {
+  return Win32Refusal("GetFinalPathNameByHandleW", "Cannot delete file " + Quoted(path),
+                      "It is a link to another file, which is left alone.");
 }
 
 }  // namespace
@@ -94,8 +89,8 @@ void Win32FileSystem::RemoveFileOrThrow(const Text& path) {
     // Wine unlinks the file only as its handle closes and drops a failure of
     // that (a folder on a read-only mount): the file is looked for again.
     if (!FileExists(path)) return;
-    throw PlatformError("Cannot delete file \"" + path + "\". It is still there after DeleteFileW reported it deleted.",
-                        "DeleteFileW", 0);
+    throw Win32Refusal("DeleteFileW", "Cannot delete file " + Quoted(path),
+                       "It is still there after DeleteFileW reported it deleted.");
   }
   const DWORD code = GetLastError();
   // No file, or not even its folder: nothing is kept.
@@ -136,7 +131,7 @@ Text Win32FileSystem::ReadFile(const Text& path) {
 // where every user of the PC can write (a drive's root): a name left in the
 // staging file's place, a hard link to another file too, is removed (a link
 // that leads elsewhere is refused), and the file is created only where no
-// name is, so the record never goes into another file. The rename replaces
+// name is, so the content never goes into another file. The rename replaces
 // the name, never what a link at path leads to.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   const Text staging = StagingFileOf(path);
@@ -169,57 +164,4 @@ void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   if (!CloseHandle(file.Release())) throw fail("Cannot write file", staging, "CloseHandle");
   if (!MoveFileExW(stagingWide.c_str(), ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw fail("Cannot replace file", path, "MoveFileExW");
-}
-
-namespace {
-
-// crypt32 (and the bcrypt it brings) is loaded at its first use, from the
-// system folder only: a start without a remember-me file or a password
-// needs none of it.
-template <class Function>
-Function CryptFunction(const char* name) {
-  static const HMODULE module = LoadSystemLibrary(L"crypt32.dll");
-  const FARPROC function = module ? GetProcAddress(module, name) : nullptr;
-  if (!function) throw LastWin32Error(name);
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
-}
-
-}  // namespace
-
-Text Win32DataProtection::Protect(const Text& plain) {
-  DATA_BLOB in = InputBlob(plain);
-  ProtectionOutput out;
-  static const auto call = CryptFunction<decltype(&CryptProtectData)>("CryptProtectData");
-  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
-    throw LastWin32Error("CryptProtectData");
-  }
-  return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
-}
-
-std::optional<Text> Win32DataProtection::Unprotect(const Text& content) {
-  DATA_BLOB in = InputBlob(content);
-  ProtectionOutput out;
-  static const auto call = CryptFunction<decltype(&CryptUnprotectData)>("CryptUnprotectData");
-  if (!call(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out.Out())) {
-    return std::nullopt;
-  }
-  return Text(reinterpret_cast<const char*>(out.Data()), out.Size());
-}
-
-std::size_t Win32MemoryProtection::BlockSize() const { return CRYPTPROTECTMEMORY_BLOCK_SIZE; }
-
-void Win32MemoryProtection::Seal(unsigned char* data, std::size_t size) {
-  static const auto call = CryptFunction<decltype(&CryptProtectMemory)>("CryptProtectMemory");
-  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
-    const DWORD code = GetLastError();
-    throw PlatformError(SystemErrorText(code), "CryptProtectMemory", code);
-  }
-}
-
-void Win32MemoryProtection::Unseal(unsigned char* data, std::size_t size) {
-  static const auto call = CryptFunction<decltype(&CryptUnprotectMemory)>("CryptUnprotectMemory");
-  if (!call(data, static_cast<DWORD>(size), CRYPTPROTECTMEMORY_SAME_PROCESS)) {
-    const DWORD code = GetLastError();
-    throw PlatformError(SystemErrorText(code), "CryptUnprotectMemory", code);
-  }
 }
