@@ -8,14 +8,22 @@ target_include_directories(tovira_resources PRIVATE "${PROJECT_SOURCE_DIR}")
 set_source_files_properties(ui/Anamen.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/ui/pictures/ToviraB2b.ico;${CMAKE_SOURCE_DIR}/ui/Anamen.manifest")
 
+# tovira_static_link(<target> [WIDE_ENTRY]): a Windows program or DLL that
+# needs no runtime DLL of the compiler beside it; WIDE_ENTRY for a program
+# whose entry is wWinMain or wmain.
+function(tovira_static_link name)
+  cmake_parse_arguments(PARSE_ARGV 1 A "WIDE_ENTRY" "" "")
+  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ $<$<BOOL:${A_WIDE_ENTRY}>:-municode>)
+endfunction()
+
 # tovira_windows_program(<target> <output name> [FOLDER <dir>]): the link of
 # every program this product ships, a static 32-bit GUI exe needing no
 # runtime DLL, stripped when released.
 function(tovira_windows_program name output)
   cmake_parse_arguments(PARSE_ARGV 2 A "" "FOLDER" "")
-  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++ -municode
-                      # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
-                      $<$<CONFIG:Release,MinSizeRel>:-s>)
+  tovira_static_link(${name} WIDE_ENTRY)
+  # Shipped stripped: the symbols of the static runtime are most of an unstripped exe.
+  target_link_options(${name} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
   if(A_FOLDER)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_FOLDER}")

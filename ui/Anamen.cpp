@@ -283,7 +283,7 @@ void TForm_anamen::OnSize(WPARAM wParam, LPARAM lParam) {
 
 bool TForm_anamen::OnSetCursor() {
   if (!busy_) return false;
-  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  SetCursor(waitCursor_);
   return true;
 }
 
@@ -367,6 +367,10 @@ bool TForm_anamen::MozillaChecked() const { return SendMessageW(rb_mozilla, BM_G
 void TForm_anamen::Close() { SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
 void TForm_anamen::SetBusy(bool busy) {
+  if (!waitCursor_) {
+    waitCursor_ = LoadCursorW(nullptr, IDC_WAIT);
+    arrowCursor_ = LoadCursorW(nullptr, IDC_ARROW);
+  }
   busy_ = busy;
-  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+  SetCursor(busy ? waitCursor_ : arrowCursor_);
 }

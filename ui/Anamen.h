@@ -142,5 +142,9 @@ class TForm_anamen : public ILoginView {
 
   HWND lastFocus_ = nullptr;
   bool busy_ = false;
+  // The system's shared cursors, found once: each look-up costs the sign-in
+  // a quarter of a millisecond under Wine.
+  HCURSOR waitCursor_ = nullptr;
+  HCURSOR arrowCursor_ = nullptr;
   bool girisPressed_ = false;
 };

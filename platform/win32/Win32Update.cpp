@@ -57,7 +57,8 @@ void MakePrivateFolder(const std::wstring& path) {
 std::wstring LocalAppData() {
   wchar_t buffer[MAX_PATH];
   const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) throw PlatformError("LOCALAPPDATA is not set", "GetEnvironmentVariableW", 203);
+  if (n == 0) throw LastWin32Error("GetEnvironmentVariableW", "LOCALAPPDATA");
+  if (n >= MAX_PATH) throw Win32Error("GetEnvironmentVariableW", ERROR_INSUFFICIENT_BUFFER, "LOCALAPPDATA");
   return std::wstring(buffer, n);
 }
 
@@ -75,7 +76,7 @@ class Win32StagedPackage : public IStagedPackage {
   }
 
   void Write(const char* data, std::size_t size) override {
-    if (sealed_) throw PlatformError("the package was checked already", "WriteFile", ERROR_ACCESS_DENIED);
+    if (sealed_) throw Win32Refusal("WriteFile", FromWide(path_), "The package was checked already");
     while (size) {
       DWORD wrote = 0;
       if (!::WriteFile(file_.Get(), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)

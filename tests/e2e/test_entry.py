@@ -1,6 +1,8 @@
 """The program entry under Wine: one copy only, read back from the real windows."""
 import subprocess
 
+import pytest
+
 from config_service import Reply
 from launcher import CAPTION, CONTROL_IDS
 from wine_session import wait_until
@@ -105,3 +107,21 @@ def test_second_copy_is_refused_while_the_first_waits_on_a_silent_service(servic
     assert warning["box_text"] == "İnternet Bağlantı Hatası.1"
     first.press_ok(warning)
     assert first.wait_exit(20) == 0
+
+
+# The launcher's own handler of an exception nothing caught (tests/wine/uncaught.exe
+# is linked with it): the runtime's lines on the standard error, the type as the
+# compiler names it, then abort's exit code.
+@pytest.mark.parametrize("throws, lines", [
+    ("error", ["terminate called after throwing an instance of 'St13runtime_error'",
+               "  what():  the reason of the error"]),
+    ("number", ["terminate called after throwing an instance of 'i'"]),
+    ("none", ["terminate called without an active exception"]),
+])
+def test_an_exception_nothing_caught_is_told_and_aborts(session, throws, lines):
+    done = subprocess.run(["wine", str(session.host_path(r"C:\Tools") / "uncaught.exe"), throws], env=session.env,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    told = [line for line in done.stderr.decode(errors="replace").splitlines()
+            if line.startswith(("terminate", "  what"))]
+    assert told == lines
+    assert done.returncode == 3

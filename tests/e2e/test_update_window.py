@@ -39,6 +39,10 @@ class UpdaterView:
                      if w["caption"] == UPDATER_CAPTION and w["class"] != "#32770"), None)
 
 
+# "444 KB", the size the references show.
+PICTURED_SIZE = 444 * 1024
+
+
 @pytest.fixture
 def downloading(session, service, launcher, signed):
     """The updater in the middle of a download that moves slowly: 178 KB of
@@ -49,8 +53,10 @@ def downloading(session, service, launcher, signed):
         folder.mkdir(parents=True, exist_ok=True)
         (folder / "ToviraB2b.exe").write_bytes(session.exe.read_bytes())
         place_updater(session, signed["updater"])
-        service.publish(exe=signed["newer"])
-        body = signed["newer"].read_bytes()
+        # A package of the pictures' size, whatever the launcher's: the download
+        # is cancelled before its hash is looked at.
+        service.publish(exe=signed["newer"], ExeSize=str(PICTURED_SIZE))
+        body = signed["newer"].read_bytes()[:PICTURED_SIZE].ljust(PICTURED_SIZE, b"\0")
         service.replies["exe"] = PausedReply(body, at=1024 * 177 + 1)
         proc = start_updater(session, "Brevanis", ACCESS_WORD)
         view = UpdaterView(session)

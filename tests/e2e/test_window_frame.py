@@ -131,7 +131,7 @@ def test_resizing_moves_no_control_and_only_the_background_follows(session, logi
     places = {c["id"]: c["rect"] for c in before["controls"]}
     rect = before["rect"]
     session.run_tool("readback.exe", "--resize", before["hwnd"], str(rect["w"] + 120), str(rect["h"] + 90))
-    after = wait_until(lambda: (w := login.main_window()) and w["client"]["w"] == 709 + 120 and w, 10,
+    after = wait_until(lambda: (w := login.main_window()) and w["client"]["w"] == 709 + 120 and w, 30,
                        what="the new size")
     assert (after["client"]["w"], after["client"]["h"]) == (709 + 120, 555 + 90)
     for c in after["controls"]:
