@@ -30,6 +30,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 from pathlib import Path
@@ -40,7 +41,9 @@ sys.path[:0] = [str(ROOT / "tests/e2e"), str(ROOT / "tools")]
 from config_service import ConfigService, Reply, read_settings  # noqa: E402
 from tovira_settings import key_byte  # noqa: E402
 from launcher import CAPTION, Launcher  # noqa: E402
-from wine_session import LAUNCHER_DIR, place_file, wait_until, WineSession  # noqa: E402
+from wine_session import LAUNCHER_DIR, UPDATER, place_file, wait_until, WineSession  # noqa: E402
+from update_support import (EXE_PATH, Signing, UpdateService, newer_launcher, pids, reset_state,  # noqa: E402
+                            updater_windows)
 
 CHROME = r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe"
 EDIT_KULADI, RB_CHROME = 108, 111
@@ -99,7 +102,7 @@ class ProcessWatch:
     def __init__(self, word):
         self.word = word.lower().encode()
         self.known = set(os.listdir("/proc"))
-        self.seen = None
+        self.seen = self.pid = None
         self._stop = False
         self._thread = threading.Thread(target=self._run, daemon=True)
         self._thread.start()
@@ -115,6 +118,7 @@ class ProcessWatch:
                     continue
                 # A new process shows its parent's line until it has exec'd: read again.
                 if self.word in cmd:
+                    self.pid = int(name)
                     self.seen = time.monotonic()
                     return
             time.sleep(0.0005)
@@ -147,6 +151,8 @@ class Bench:
         self.programs = {"launcher": Path(args.launcher).resolve(), "lookalike": Path(args.lookalike).resolve(),
                          "floor": Path(args.floor).resolve()}
         self.samples = {p: [] for p in self.programs}
+        if args.updater:
+            self.samples.update({"update": [], "download_floor": []})
 
     def floor_args(self):
         s = self.settings
@@ -267,6 +273,9 @@ class Bench:
                             self.samples[program].append(self.one_run(program, kind))
                     note(f"pair {i + 1}/{self.args.pairs} done (load {load_now():.1f})")
                     progress(f"pairs done: {i + 1}/{self.args.pairs}")
+                if self.args.updater and self.args.update_rounds:
+                    self.service.stop()
+                    self.service = UpdateRoad(self, text).run()
             finally:
                 self.session.stop()
                 self.service.stop()
@@ -294,6 +303,240 @@ class PrivatePostgres:
         script = ROOT / "tests/support/postgres.sh"
         subprocess.run(["bash", "-c", f'source "{script}"; TOVIRA_PG_DIR="{self.folder}" stop_test_postgres'],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+
+# The update road ---------------------------------------------------------------
+
+# The package of the update road: the launcher with a newer stamp, padded to
+# a size whose download takes long enough to give a rate, then signed.
+PACKAGE_BYTES = 8 * 1000 * 1000
+
+
+class Peak:
+    """Polls a process until it ends: its peak working set (VmHWM), the
+    first moment one of `files()` holds `size` bytes (the download written)
+    and the moment it ended. Given a word instead of a pid, it follows the
+    processes whose command line holds it (a short-lived one may come first)
+    until none is left."""
+
+    def __init__(self, pid, files, size, word=None):
+        self.pid, self.files, self.size = pid, files, size
+        self.word = word.lower().encode() if word else None
+        self.hwm_kb, self.full, self.ended = 0, None, None
+        self._gone = set()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _written(self):
+        for path in self.files():
+            try:
+                if path.stat().st_size >= self.size:
+                    return True
+            except OSError:
+                pass
+        return False
+
+    def _next_pid(self):
+        if not self.word:
+            return None
+        for name in os.listdir("/proc"):
+            if not name.isdigit() or int(name) in self._gone:
+                continue
+            try:
+                if self.word in Path(f"/proc/{name}/cmdline").read_bytes().lower():
+                    return int(name)
+            except OSError:
+                continue
+        return None
+
+    def _hwm(self):
+        """The process's VmHWM; None once it has ended (not yet reaped too);
+        0 while its command line is not (or no longer) the word's."""
+        try:
+            status = Path(f"/proc/{self.pid}/status").read_text()
+            hwm = next((int(line.split()[1]) for line in status.splitlines() if line.startswith("VmHWM:")), None)
+            # Between Wine's loader stages, and in a child before its exec, the line is another's.
+            if hwm is not None and self.word and self.word not in Path(f"/proc/{self.pid}/cmdline").read_bytes().lower():
+                return 0
+            return hwm
+        except OSError:
+            return None
+
+    def _run(self):
+        other_since = None
+        while self.pid is not None:
+            hwm = self._hwm()
+            if hwm == 0:
+                # A line that stays another's: a new launcher caught before its exec.
+                other_since = other_since or time.monotonic()
+                if time.monotonic() - other_since > 0.5:
+                    hwm = None
+            else:
+                other_since = None
+            if hwm is None:
+                self._gone.add(self.pid)
+                self.pid = self._next_pid()
+                other_since = None
+                continue
+            self.hwm_kb = max(self.hwm_kb, hwm)
+            if self.full is None and self._written():
+                self.full = time.monotonic()
+            time.sleep(0.0005)
+        self.ended = time.monotonic()
+        if self.full is None and self._written():
+            self.full = self.ended  # at the latest
+
+    def join(self, timeout):
+        self._thread.join(timeout)
+
+
+class UpdateRoad:
+    """Rounds of the copied-exe update road against the download floor,
+    alternating: the tree's launcher (the older build) hands off to the
+    signed updater, which fetches the description and the package from the
+    tests' configuration service, checks it, puts it in place and starts the
+    new launcher. Times are taken outside the programs:
+      hand-off -> new launcher ready  from the updater's process in /proc to
+                                      the new launcher's web base request;
+      updater's share                 from the hand-off to the updater's end,
+                                      right after it started the new launcher
+                                      (the wait for the older launcher to end
+                                      included; "after the launcher ended"
+                                      from the updater's version request);
+      download                        from the package request's head at the
+                                      service to the staged file holding every
+                                      byte; the floor's the same, to its file;
+      VmHWM                           the last reading before the process ended."""
+
+    def __init__(self, bench, connection_text):
+        self.bench, self.session = bench, bench.session
+        args = bench.args
+        self.updater_built = Path(args.updater).resolve()
+        self.old = self.updater_built.with_name("ToviraB2b.exe")
+        self.download_floor = Path(args.download_floor).resolve()
+        self.work = Path(tempfile.mkdtemp(prefix="bench-update-"))
+        self.service = UpdateService(settings=bench.settings)
+        self.service.healthy(connection_text)
+        firm = bench.settings["FirmCode"]
+        users = self.session.host_path(r"C:\users")
+        self.staging = [u / "AppData/Local/Tovira B2b" / f"Guncelleme-{firm}" / "indirilen" for u in users.iterdir()]
+
+    def prepare(self):
+        signing = Signing(self.work / "certs")
+        self.updater = signing.sign(self.updater_built, self.work / "updater-signed.exe")
+        newer = newer_launcher(self.old, self.work / "newer.exe")
+        with open(newer, "ab") as padded:
+            padded.write(os.urandom(PACKAGE_BYTES - newer.stat().st_size - 16 * 1024))
+        self.package = signing.sign(newer, self.work / "newer-signed.exe")
+        self.size = self.package.stat().st_size
+        self.service.publish(exe=self.package)
+        self.url = self.service.base + EXE_PATH
+
+    def staged_files(self):
+        found = []
+        for folder in self.staging:
+            try:
+                found += list(folder.iterdir())
+            except OSError:
+                pass
+        return found
+
+    def _reset(self):
+        with self.service._lock:
+            self.service.requests = []
+
+    def _first(self, resource, nth=0):
+        got = self.service.requests_for(resource)
+        return got[nth].at if len(got) > nth else None
+
+    def road_once(self):
+        session = self.session
+        shutil_rm(session.host_path(r"C:\ToviraB2B"))
+        folder = session.host_path(LAUNCHER_DIR)
+        folder.mkdir(parents=True, exist_ok=True)
+        place_file(self.old, folder / "ToviraB2b.exe")
+        place_file(self.updater, folder / UPDATER)
+        reset_state(session)
+        self._reset()
+        # Its Windows path: the bench's own command line names the updater's file too.
+        handoff = ProcessWatch("\\" + UPDATER)
+        load, cpu = load_now(), cpu_times()
+        err = open(session.logs / "update-road.stderr", "ab")
+        old = subprocess.Popen(["wine", str(folder / "ToviraB2b.exe")], env=session.env, cwd=str(folder),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+        try:
+            wait_until(lambda: handoff.seen, 60, interval=0.002, what="the launcher's hand-off to the updater")
+            peak = Peak(handoff.pid, self.staged_files, self.size, word="\\" + UPDATER)
+            try:
+                ready = wait_until(lambda: self._first("webbase"), 90, interval=0.002,
+                                   what="the new launcher's web base request")
+            except Exception:
+                note(f"update road: the updater's windows {updater_windows(session)}")
+                raise
+            peak.join(30)
+            assert peak.ended, "the updater did not end"
+            fetching = self._first("version", 1)
+            sample = {"kind": "update", "load": load, "stolen": stolen_share(cpu, cpu_times()),
+                      "road": ready - handoff.seen, "updater": peak.ended - handoff.seen,
+                      "updater_fetching": peak.ended - fetching, "bytes": self.size, "hwm_kb": peak.hwm_kb}
+            if peak.full is None:
+                note("update road: the staged package was not seen whole (its download not timed)")
+            else:
+                sample["download"] = peak.full - self._first("exe")
+            assert (folder / "ToviraB2b.exe").read_bytes() == self.package.read_bytes(), "the package not in place"
+            run = Launcher(session)
+            wait_until(lambda: run.main_window() and not run.boxes(), 30, what="the new launcher's window")
+            session.run_tool("readback.exe", "--close", run.main_window()["hwnd"])
+            return sample
+        finally:
+            handoff.stop()
+            if old.poll() is None:
+                old.kill()
+                old.wait(10)
+            wait_until(lambda: not pids(session, "ToviraB2b.exe") and not pids(session, UPDATER), 30,
+                       what="no launcher nor updater left")
+
+    def floor_once(self):
+        session = self.session
+        folder = session.host_path(LAUNCHER_DIR)
+        folder.mkdir(parents=True, exist_ok=True)
+        target = folder / "indirilen.bin"
+        target.unlink(missing_ok=True)
+        self._reset()
+        load, cpu = load_now(), cpu_times()
+        err = open(session.logs / "download-floor.stderr", "ab")
+        proc = subprocess.Popen(["wine", str(self.download_floor), self.url, LAUNCHER_DIR + "\\indirilen.bin"],
+                                env=session.env, cwd=str(folder), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=err)
+        peak = Peak(proc.pid, lambda: [target], self.size)
+        code = proc.wait(60)
+        peak.join(10)
+        assert code == 0 and target.stat().st_size == self.size, f"the download floor ended {code}"
+        target.unlink()
+        return {"kind": "download", "load": load, "stolen": stolen_share(cpu, cpu_times()),
+                "download": peak.full - self._first("exe"), "bytes": self.size, "hwm_kb": peak.hwm_kb}
+
+    def run(self):
+        """The rounds, their samples in the bench's; returns the service, to be stopped."""
+        self.service.start()
+        try:
+            self.prepare()
+            # One unmeasured run of each: a program's first start in a prefix is slower.
+            self.road_once()
+            self.floor_once()
+            rounds = self.bench.args.update_rounds
+            for i in range(rounds):
+                # Each program first in turn.
+                for kind in (("road", "floor") if i % 2 == 0 else ("floor", "road")):
+                    if kind == "road":
+                        self.bench.samples["update"].append(self.road_once())
+                    else:
+                        self.bench.samples["download_floor"].append(self.floor_once())
+                note(f"update round {i + 1}/{rounds} done (load {load_now():.1f})")
+                progress(f"update rounds done: {i + 1}/{rounds}")
+        finally:
+            shutil_rm(self.work)
+        return self.service
 
 
 # The table -------------------------------------------------------------------
@@ -328,6 +571,8 @@ GOALS = {
     "size": Goal("<= 450 KB", lambda row: row["launcher"] <= 450_000),
     # One connection for the three requests, as the floor, and requests of the floor's size.
     "wire": Goal("as the floor", lambda row: row["connections"] <= 1.0 and row["bytes"] <= 1.10, keep=True),
+    # Against the download floor: the updater's rate at least 0.9 of a plain WinHTTP download's.
+    "download_rate": Goal(">= 0.90", lambda row: row["ratio"] >= 0.90),
 }
 
 LEGEND = """floor: the look-alike floor (the launcher's look, none of its logic), which the goals are set against;
@@ -335,7 +580,9 @@ LEGEND = """floor: the look-alike floor (the launcher's look, none of its logic)
 met / not met: the row's median (of the ratios, or of the differences in ms) against its goal.
 (keep): a goal met already; the row is there so that a change does not lose it.
 (shown): no goal; the row explains others (a thread costs about 1 MB; major faults slow a run).
-as the floor: as many TCP connections as the floor (one for the three requests), requests within 1.10 x its bytes."""
+as the floor: as many TCP connections as the floor (one for the three requests), requests within 1.10 x its bytes.
+"update:" rows: the copied-exe update road, hand-off to the new launcher's window; the updater's download
+against the download floor (a plain WinHTTP download of the same package to a file, in the same rounds)."""
 
 
 def spread(values):
@@ -435,6 +682,39 @@ def rows_of(samples, sizes):
     goal = GOALS["wire"]
     rows.append(("TCP connections / bytes per request", lt, ft, f"{lc / fc:.2f} / {lb / fb:.2f}", goal.shown(),
                  verdict(goal, {"connections": lc / fc, "bytes": lb / fb})))
+    return rows + update_rows(samples)
+
+
+def update_rows(samples):
+    """The update road's rows: its times (no floor does that road), and the
+    updater's download rate and peak working set against the download
+    floor's of the same round."""
+    road, floor = samples.get("update") or [], samples.get("download_floor") or []
+    if not road:
+        return []
+    rows = []
+    for name, key in (("update: hand-off -> new launcher ready", "road"),
+                      ("update: updater's share (hand-off -> updater ended)", "updater"),
+                      ("update: updater's share after the launcher ended", "updater_fetching")):
+        values = [s[key] * 1000 for s in road if key in s]
+        if values:
+            lo, med, hi = spread(values)
+            rows.append((name, f"{med:.1f} ms", "", f"min {lo:.0f} / max {hi:.0f} ms", "(shown)", ""))
+    pairs = [(a, b) for a, b in zip(road, floor) if "download" in a and "download" in b]
+    if not pairs:
+        return rows
+    rate = lambda s: s["bytes"] / s["download"] / 1e6  # noqa: E731
+    # The same package both ways: the rates' ratio is the times' (and so rounds no further).
+    lo, med, hi = spread([b["download"] / a["download"] * (a["bytes"] / b["bytes"]) for a, b in pairs])
+    goal = GOALS["download_rate"]
+    mb = pairs[0][0]["bytes"] / 1e6
+    rows.append((f"update: download rate ({mb:.1f} MB on the loopback)", f"{statistics.median(rate(a) for a, _ in pairs):.1f} MB/s",
+                 f"{statistics.median(rate(b) for _, b in pairs):.1f} MB/s", f"{lo:.2f} / {med:.2f} / {hi:.2f}",
+                 goal.shown(), "met" if goal.met({"ratio": med}) else "NOT MET"))
+    lo, med, hi = spread([a["hwm_kb"] / b["hwm_kb"] for a, b in pairs])
+    rows.append(("update: peak working set (VmHWM), download floor", f"{statistics.median(a['hwm_kb'] for a, _ in pairs) / 1024:.1f} MB",
+                 f"{statistics.median(b['hwm_kb'] for _, b in pairs) / 1024:.1f} MB", f"{lo:.2f} / {med:.2f} / {hi:.2f}",
+                 "(shown)", ""))
     return rows
 
 
@@ -497,6 +777,10 @@ def main():
     ap.add_argument("--tools", help="folder with readback.exe and recorder.exe")
     ap.add_argument("--settings", help="the settings file the launcher was built with")
     ap.add_argument("--pairs", type=int, default=15)
+    ap.add_argument("--updater", help="the updater built beside the launcher (its ToviraB2b.exe is the older "
+                    "launcher of the update road); without it no update rounds")
+    ap.add_argument("--download-floor", help="the download floor (bench/download_floor.cpp)")
+    ap.add_argument("--update-rounds", type=int, help="rounds of the update road (default: --pairs)")
     ap.add_argument("--out", help="write the samples as JSON here")
     ap.add_argument("--raw", help="append the raw output (each pair, traces, failures) to this file")
     ap.add_argument("--trace", help="WINEDEBUG channels of one traced run of each (e.g. +timestamp,+loaddll); "
@@ -508,6 +792,10 @@ def main():
         return
     if not all((args.launcher, args.floor, args.lookalike, args.tools, args.settings)):
         ap.error("--launcher, --floor, --lookalike, --tools and --settings are needed for a run")
+    if args.updater and not args.download_floor:
+        ap.error("--updater needs --download-floor")
+    if args.update_rounds is None:
+        args.update_rounds = args.pairs
     if args.raw:
         sys.stderr = open(args.raw, "a", buffering=1)
     bench = Bench(args)
@@ -526,7 +814,8 @@ def main():
     if not args.pairs:
         return
     print(f"\nLauncher against the look-alike floor and the bare floor, {args.pairs} rounds of each kind "
-          "(esc, enter), rotating:\n")
+          "(esc, enter), rotating" + (f"; {args.update_rounds} rounds of the update road against the download floor, "
+                                      "alternating" if args.updater and args.update_rounds else "") + ":\n")
     print(table(samples, sizes))
 
 

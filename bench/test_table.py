@@ -81,6 +81,42 @@ class Verdicts(unittest.TestCase):
         self.assertIn("(keep): a goal met already", text)
 
 
+def update_samples(rounds):
+    """The update road and the download floor round by round: (road download s, floor download s)."""
+    got = samples([1.0] * len(rounds))
+    got["update"] = [{"kind": "update", "road": 2.0, "updater": 1.2, "updater_fetching": 0.9, "download": road,
+                      "bytes": 8_000_000, "hwm_kb": 30000, "load": 0.5} for road, _ in rounds]
+    got["download_floor"] = [{"kind": "download", "download": floor, "bytes": 8_000_000, "hwm_kb": 10000,
+                              "load": 0.5} for _, floor in rounds]
+    return got
+
+
+class UpdateRoad(unittest.TestCase):
+    def test_the_download_rate_is_read_against_the_floor_of_the_same_round(self):
+        row = "update: download rate (8.0 MB on the loopback)"
+        cases = [
+            ("as fast as the floor", [(0.100, 0.100)] * 3, "met"),
+            ("at the goal: 0.9 of the floor's rate", [(1.0, 0.9)] * 3, "met"),
+            ("just under it", [(1.0, 0.899)] * 3, "NOT MET"),
+            ("one slow round does not decide", [(0.100, 0.100), (0.100, 0.095), (0.300, 0.100)], "met"),
+            ("slower than 0.9 in most rounds", [(0.100, 0.085), (0.120, 0.100), (0.100, 0.100)], "NOT MET"),
+            # A slow machine slows both: only the ratio of the same round counts.
+            ("both slow in one round", [(0.100, 0.095), (0.400, 0.390), (0.100, 0.095)], "met"),
+        ]
+        for name, rounds, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(verdicts(update_samples(rounds))[row], expected)
+
+    def test_the_road_and_the_updaters_memory_are_shown_without_a_goal(self):
+        rows = {row[0]: row for row in run_bench.rows_of(update_samples([(0.1, 0.1)]), SIZES)}
+        self.assertEqual(rows["update: hand-off -> new launcher ready"][1:2] + rows["update: hand-off -> new launcher ready"][4:],
+                         ("2000.0 ms", "(shown)", ""))
+        memory = rows["update: peak working set (VmHWM), download floor"]
+        self.assertEqual(memory[1:3] + memory[4:], ("29.3 MB", "9.8 MB", "(shown)", ""))
+        # Runs without the update rounds (or kept before them) have no such rows.
+        self.assertFalse([r for r in run_bench.rows_of(samples([1.0]), SIZES) if r[0].startswith("update:")])
+
+
 class Explaining(unittest.TestCase):
     def test_threads_and_faults_are_shown_without_a_verdict(self):
         got = {"launcher": [sample("esc", 1.0, threads=4, major_faults=7)],

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# The benchmark: builds the two floors (bench/floor.cpp, bench/lookalike.cpp), the launcher and the
-# test programs against a settings file of its own, runs the launcher and the floors
-# in rotating rounds under Wine + Xvfb (bench/run_bench.py), then the
+# The benchmark: builds the floors (bench/floor.cpp, bench/lookalike.cpp,
+# bench/download_floor.cpp), the launcher, its updater and the test programs
+# against a settings file of its own, runs the launcher and the floors in
+# rotating rounds under Wine + Xvfb, then the update road against the
+# download floor (bench/run_bench.py), then the
 # native scale benchmarks. Stops everything it started. The screen gets the
 # summary (also kept in build/bench/summary-<time>.txt); the raw output of
 # the run goes to build/bench/raw-<time>.log.
-# Usage: scripts/run-bench.sh [--pairs N] [--at COMMIT]
+# Usage: scripts/run-bench.sh [--pairs N] [--update-rounds N] [--at COMMIT]
+#   --update-rounds N  rounds of the update road against the download floor
+#                (default: as many as pairs; 0: none).
 #   --at COMMIT  measures the launcher (and the scale of its parsing) as it
-#                was at COMMIT, beside this tree's floors.
+#                was at COMMIT, beside this tree's floors (the update road
+#                stays this tree's).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs=15
+rounds=""
 at=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --pairs) pairs="$2"; shift 2 ;;
+    --update-rounds) rounds="$2"; shift 2 ;;
     --at) at="$2"; shift 2 ;;
-    *) echo "usage: $0 [--pairs N] [--at COMMIT]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--pairs N] [--update-rounds N] [--at COMMIT]" >&2; exit 2 ;;
   esac
 done
 out="$root/build/bench"
@@ -45,7 +52,7 @@ build() {  # source-tree build-tree cmake-args... -- targets...
 }
 
 build "$root" "$out/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" \
-  -- ToviraB2b floor lookalike recorder readback
+  -- ToviraB2b ToviraB2b_updater floor lookalike download_floor recorder readback
 launcher="$out/win32/ToviraB2b.exe"
 scale_src="$root"
 if [ -n "$at" ]; then
@@ -66,7 +73,8 @@ build "$scale_src" "$out/native${at:+-at}" -- scale_bench
 echo "running $pairs pairs of each kind under Wine (raw output: ${raw#"$root/"})"
 /usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" --lookalike "$out/win32/bench/lookalike.exe" \
   --tools "$out/win32/tests/wine" --settings "$out/settings.ini" --pairs "$pairs" --out "$out/pairs-$stamp.json" \
-  --raw "$raw" | tee "$summary"
+  --updater "$out/win32/ToviraB2bTm.exe" --download-floor "$out/win32/bench/download_floor.exe" \
+  --update-rounds "${rounds:-$pairs}" --raw "$raw" | tee "$summary"
 
 {
   echo

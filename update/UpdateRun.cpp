@@ -169,6 +169,16 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   CheckCancelled(gate);
   if (!launcherEnded) End(UpdateEnd::LauncherStillRunning);
 
+  // A run killed while it wrote the new launcher beside the old one left
+  // that file there. One that cannot go (a link to another file is never
+  // removed) ends the run before anything is fetched in vain.
+  const Text launcher = ctx.programDir + "\\ToviraB2b.exe";
+  try {
+    ctx.files.RemoveFileOrThrow(launcher + ".yeni");
+  } catch (const LauncherError& e) {
+    End(UpdateEnd::ReplaceFailed, e.Message());
+  }
+
   const Text published = Request(ctx, ctx.settings.VersionUrl);
   CheckCancelled(gate);
   Text reason;
@@ -176,7 +186,6 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   if (!description) End(UpdateEnd::DescriptionUnusable, reason);
   if (description->version != published) End(UpdateEnd::DescriptionMismatch, published, description->version);
 
-  const Text launcher = ctx.programDir + "\\ToviraB2b.exe";
   const std::optional<Text> msiFolder = ctx.platform.InstalledByMsi(ctx.updater.UpgradeCode);
   const bool byMsi = msiFolder && SameFolder(*msiFolder, ctx.programDir);
   const std::optional<PackageEntry>& entry = byMsi ? description->msi : description->exe;

@@ -72,6 +72,8 @@ def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, ser
                                                                      browsers, road, files):
     service.publish(exe=files["newer"])
     browsers.place("chrome", 1)
+    # What a run killed while it wrote the new launcher left beside it goes.
+    (road / "ToviraB2b.exe.yeni").write_bytes(files["newer"].read_bytes()[:50000])
     old = launcher.start(clean=False)
     # The older build hands off and ends; the updater shows its window.
     assert old.wait_exit(30) == 0
@@ -90,6 +92,23 @@ def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, ser
     sign_in(run)
     wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")
     assert calls(backoffice) == [("ali", "gizli")]
+
+
+def test_a_link_left_as_the_new_launchers_name_is_never_followed(session, service, launcher, road, files):
+    victim = road.parent / "victim.txt"
+    victim.write_bytes(b"another file")
+    (road / "ToviraB2b.exe.yeni").symlink_to(victim)
+    service.publish(exe=files["newer"])
+    before = installed(road)
+    text, code = run_updater(session, "Brevanis", ACCESS_WORD)
+    assert code == 29 and "ToviraB2b.exe.yeni" in text and "link" in text, text
+    # Nothing fetched in vain, nothing written through the link.
+    assert [r.resource for r in service.requests] == []
+    assert victim.read_bytes() == b"another file"
+    assert (road / "ToviraB2b.exe.yeni").is_symlink()
+    assert installed(road) == before
+    (road / "ToviraB2b.exe.yeni").unlink()
+    victim.unlink()
 
 
 def run_updater(session, *arguments):

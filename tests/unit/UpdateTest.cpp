@@ -245,6 +245,30 @@ TEST_F(UpdateRunTest, NothingIsFetchedWhileTheLauncherRuns) {
   EXPECT_TRUE(service.calls.empty());
 }
 
+TEST_F(UpdateRunTest, ANewLauncherLeftBesideTheOldOneByAKilledRunGoesOnceTheLauncherHasEnded) {
+  const Text leftover = "C:\\Apps\\Launcher\\ToviraB2b.exe.yeni";
+  struct Case {
+    const char* name;
+    bool launcherEnds, undeletable;
+    UpdateEnd end;
+    bool removed, fetched;
+  };
+  for (const Case& c : {Case{"removed, then the road", true, false, UpdateEnd::Done, true, true},
+                        Case{"cannot go (a link): nothing fetched", true, true, UpdateEnd::ReplaceFailed, false, false},
+                        Case{"kept while the launcher runs", false, false, UpdateEnd::LauncherStillRunning, false,
+                             false}}) {
+    UpdateWorld t;
+    t.files.files[leftover] = "half a launcher";
+    t.platform.launcherEnds = c.launcherEnds;
+    if (c.undeletable) t.files.undeletable.insert(leftover);
+    const UpdateOutcome outcome = t.Update();
+    EXPECT_EQ(outcome.end, c.end) << c.name << ": " << OutcomeMessage(outcome);
+    EXPECT_EQ(t.files.files.count(leftover) == 0, c.removed) << c.name;
+    EXPECT_EQ(!t.service.calls.empty(), c.fetched) << c.name;
+    EXPECT_FALSE(c.undeletable && OutcomeMessage(outcome).find(leftover) == Text::npos) << OutcomeMessage(outcome);
+  }
+}
+
 TEST_F(UpdateRunTest, ChecksRefuseBeforeAnythingIsInstalled) {
   struct Case {
     std::function<void(UpdateWorld&)> arrange;
