@@ -164,22 +164,31 @@ HINTERNET WinHttpClient::Session() {
 
 namespace {
 
+// The GET of the target, as every request of this client opens it: a
+// redirect is never followed and the head's size is bounded. Null when
+// WinHTTP refused; the SyncRequest that takes it says so.
+HINTERNET OpenGet(HINTERNET connection, const Target& target) {
+  DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+  if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= WINHTTP_FLAG_SECURE;
+  const HINTERNET handle = WinHttpOpenRequest(connection, L"GET", target.object.c_str(), L"HTTP/1.1",
+                                              WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
+  if (handle) {
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
+    DWORD maxHead = kMaxHead;
+    WinHttpSetOption(handle, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &maxHead, sizeof(maxHead));
+  }
+  return handle;
+}
+
 // The request itself, on the worker: everything it uses is its own.
 SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline,
                  StepMark& mark) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
-  DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
-  if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= WINHTTP_FLAG_SECURE;
-  SyncRequest request(WinHttpOpenRequest(connection.Get(), L"GET", target.object.c_str(), L"HTTP/1.1",
-                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags),
-                      mark);
+  SyncRequest request(OpenGet(connection.Get(), target), mark);
   const HINTERNET handle = request.Get();
-  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
-  DWORD maxHead = kMaxHead;
-  WinHttpSetOption(handle, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &maxHead, sizeof(maxHead));
   if (!WinHttpAddRequestHeaders(handle, kAcceptHeader, static_cast<DWORD>(-1),
                                 WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
     Fail("setting the headers", GetLastError());
@@ -270,17 +279,9 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
   const DWORD limit = static_cast<DWORD>(limits_.RequestTimeoutMs);
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
-  DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
-  if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= WINHTTP_FLAG_SECURE;
   StepMark mark;
-  SyncRequest request(WinHttpOpenRequest(connection.Get(), L"GET", target.object.c_str(), L"HTTP/1.1",
-                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags),
-                      mark);
+  SyncRequest request(OpenGet(connection.Get(), target), mark);
   const HINTERNET handle = request.Get();
-  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-  WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
-  DWORD maxHead = kMaxHead;
-  WinHttpSetOption(handle, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &maxHead, sizeof(maxHead));
   const int connect = limits_.ConnectTimeoutMs;
   if (!WinHttpSetTimeouts(handle, connect, connect, static_cast<int>(limit), static_cast<int>(limit)))
     Fail("setting the time limits", GetLastError());
