@@ -181,9 +181,17 @@ inline Text BoundedDetail(const Text& detail) {
 
 // The message with its details put in.
 inline Text MessageWith(UpdateEnd end, const Text& one, const Text& two) {
-  Text text = Message(end);
-  for (auto [mark, value] : {std::pair{"{1}", &one}, std::pair{"{2}", &two}})
-    if (const std::size_t at = text.find(mark); at != Text::npos) text.replace(at, 3, BoundedDetail(*value));
+  // In one pass: a detail's own text is never read for marks.
+  const Text pattern = Message(end);
+  Text text;
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern.compare(at, 3, "{1}") == 0 || pattern.compare(at, 3, "{2}") == 0) {
+      text += BoundedDetail(pattern[at + 1] == '1' ? one : two);
+      at += 2;
+    } else {
+      text += pattern[at];
+    }
+  }
   return text;
 }
 

@@ -446,6 +446,19 @@ TEST_F(UpdateRunTest, EachFailedAnswerSaysWhatTheServerDid) {
   }
 }
 
+// Whatever a detail holds (a system's words, a server's, a certificate's
+// name), no message grows past a box the screen can show, and a detail's own
+// text is never read for marks.
+TEST(OutcomeMessage, EveryMessageIsBoundedWhateverItsDetails) {
+  const Text huge(200 * 1024, 'w');
+  for (int code = 0; code < 64; ++code) {
+    const Text message = OutcomeMessage(UpdateOutcome{static_cast<UpdateEnd>(code), huge, huge});
+    EXPECT_LT(message.size(), 700u) << code;
+  }
+  const Text message = OutcomeMessage(UpdateOutcome{UpdateEnd::VerificationFailed, "a {2} b", "X"});
+  EXPECT_NE(message.find("(a {2} b)"), Text::npos) << message;
+}
+
 // An editor that marks its UTF-8 puts the mark before the text: read past it,
 // in the version text and in the description.
 TEST_F(UpdateRunTest, AByteOrderMarkIsReadPast) {
