@@ -26,8 +26,9 @@ inline const Text kAddressNotHandedOver = Cp1254FromUtf8(u8"Portal Adresi Taray�
 inline Text UpdaterNotStarted(const Text& updaterPath) {
   return Cp1254FromUtf8(u8"Tovira B2b'nin yeni sürümü yayımlandı, ancak güncelleyici başlatılamadı:\r\n") +
          updaterPath +
-         Cp1254FromUtf8(u8"\r\n\r\nBayinize şunu bildirin: \"ToviraB2bTm.exe, ToviraB2b.exe ile aynı klasörde "
-                        u8"olmalı\".");
+         Cp1254FromUtf8(
+             u8"\r\n\r\nBayinize şunu bildirin: \"ToviraB2bTm.exe, ToviraB2b.exe ile aynı klasörde "
+             u8"olmalı\".");
 }
 
 }  // namespace user_texts

@@ -47,8 +47,8 @@ enum class HttpCause {
 // name and code.
 class HttpError : public PlatformError {
  public:
-  explicit HttpError(Text message, HttpCause cause = HttpCause::Transport, std::string api = {},
-                     unsigned long code = 0, unsigned status = 0)
+  explicit HttpError(Text message, HttpCause cause = HttpCause::Transport, std::string api = {}, unsigned long code = 0,
+                     unsigned status = 0)
       : PlatformError(std::move(message), std::move(api), code), cause_(cause), status_(status) {}
   HttpCause Cause() const { return cause_; }
   // The answer's status (Status, Redirected); 0 otherwise.

@@ -37,7 +37,8 @@ Text WithoutByteOrderMark(Text text) {
 Text Request(UpdateContext& ctx, const Text& storedUrl) {
   const std::uint32_t number = DrawRequestNumber(ctx.random, ctx.clock);
   try {
-    return Trim(WithoutByteOrderMark(ctx.http.Get(ServiceAddress(storedUrl, number, ctx.settings.ScrambleKey)).Reveal()));
+    return Trim(
+        WithoutByteOrderMark(ctx.http.Get(ServiceAddress(storedUrl, number, ctx.settings.ScrambleKey)).Reveal()));
   } catch (const HttpError& e) {
     switch (e.Cause()) {
       case HttpCause::Certificate: End(UpdateEnd::CertificateRefused);
@@ -131,8 +132,7 @@ void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& ent
   // More than described ends the download; fewer arrived when the answer,
   // without a length of its own, ended early (or the package served is not
   // the one described): neither can be told apart from here.
-  if (package.Size() < entry.size)
-    End(UpdateEnd::DownloadShort, DecimalText(package.Size()), DecimalText(entry.size));
+  if (package.Size() < entry.size) End(UpdateEnd::DownloadShort, DecimalText(package.Size()), DecimalText(entry.size));
   if (package.Size() != entry.size) End(UpdateEnd::WrongSize, DecimalText(package.Size()));
   SignatureCheck own, theirs;
   try {

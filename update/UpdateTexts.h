@@ -6,8 +6,8 @@
 
 // The ways an update ends; the value is the process's exit code.
 enum class UpdateEnd {
-  Done = 0,              // the new launcher started
-  WrongStart = 10,       // not started by its own launcher
+  Done = 0,         // the new launcher started
+  WrongStart = 10,  // not started by its own launcher
   SecondCopy = 11,
   LauncherStillRunning = 12,
   ServiceUnreachable = 13,
@@ -124,21 +124,23 @@ inline Text Message(UpdateEnd end) {
     case UpdateEnd::ServiceRefused:
       return t(u8"Güncelleme sunucusu isteği karşılamadı (yanıt: {1}); güncelleme yapılmadı. Bayinize bildirin.");
     case UpdateEnd::NotAVersion:
-      return t(u8"Güncelleme sunucusu sürüm metni yerine başka bir şey gönderdi (örneğin bir web sayfası); "
-               u8"güncelleme yapılmadı. Daha sonra tekrar deneyin; yine olursa bayinize bildirin.");
+      return t(
+          u8"Güncelleme sunucusu sürüm metni yerine başka bir şey gönderdi (örneğin bir web sayfası); "
+          u8"güncelleme yapılmadı. Daha sonra tekrar deneyin; yine olursa bayinize bildirin.");
     case UpdateEnd::AnswerTooLarge:
       return t(u8"Güncelleme sunucusunun yanıtı çok büyük (1 MB'tan fazla); güncelleme yapılmadı. Bayinize bildirin.");
     case UpdateEnd::PackageRedirected:
-      return t(u8"Paketin adresi başka bir adrese yönlendiriliyor (yanıt {1}); paket indirilmedi, hiçbir şey "
-               u8"kurulmadı. Bayinize bildirin: güncelleme tanımı paketin kendi adresini vermeli.");
+      return t(
+          u8"Paketin adresi başka bir adrese yönlendiriliyor (yanıt {1}); paket indirilmedi, hiçbir şey "
+          u8"kurulmadı. Bayinize bildirin: güncelleme tanımı paketin kendi adresini vermeli.");
     case UpdateEnd::PackageRefused:
       return t(u8"Paket sunucusu paketi vermedi (yanıt: {1}); hiçbir şey kurulmadı. Bayinize bildirin.");
     case UpdateEnd::DownloadShort:
-      return t(u8"Paketin {2} baytından yalnızca {1} bayt geldi: bağlantı erken kapandı ya da sunucudaki paket "
-               u8"tanımdakinden kısa. Hiçbir şey kurulmadı. Tovira B2b'yi yeniden açıp tekrar deneyin; yine olursa "
-               u8"bayinize bildirin.");
-    case UpdateEnd::VerificationFailed:
-      return t(u8"İndirilen paket doğrulanamadı ({1}); kurulmadı.");
+      return t(
+          u8"Paketin {2} baytından yalnızca {1} bayt geldi: bağlantı erken kapandı ya da sunucudaki paket "
+          u8"tanımdakinden kısa. Hiçbir şey kurulmadı. Tovira B2b'yi yeniden açıp tekrar deneyin; yine olursa "
+          u8"bayinize bildirin.");
+    case UpdateEnd::VerificationFailed: return t(u8"İndirilen paket doğrulanamadı ({1}); kurulmadı.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
       break;

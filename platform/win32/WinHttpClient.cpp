@@ -132,7 +132,8 @@ bool CheckHead(HINTERNET request, DWORD& announced, std::uint64_t maxBody = WinH
     Fail("receiving the answer", ERROR_WINHTTP_HEADER_SIZE_OVERFLOW);
   // Only an HTTP/1.x status line is an answer (Wine takes any line for one).
   const std::wstring version = HeaderText(request, WINHTTP_QUERY_VERSION);
-  if (version != L"HTTP/1.0" && version != L"HTTP/1.1") Fail(HttpCause::Transport, "the server's answer is not HTTP/1.x");
+  if (version != L"HTTP/1.0" && version != L"HTTP/1.1")
+    Fail(HttpCause::Transport, "the server's answer is not HTTP/1.x");
   DWORD status = 0;
   if (!QueryNumber(request, WINHTTP_QUERY_STATUS_CODE, status)) Fail("reading the status", GetLastError());
   if (status >= 300 && status <= 399)
@@ -232,8 +233,8 @@ SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& 
     if (body.Size() > WinHttpClient::kMaxBody) Fail(HttpCause::TooLarge, "the answer is longer than 1 MiB");
   }
   if (hasLength && body.Size() != announced)
-    Fail(HttpCause::BrokeOff, "the answer broke off after " + std::to_string(body.Size()) + " of " +
-                                  std::to_string(announced) + " bytes");
+    Fail(HttpCause::BrokeOff,
+         "the answer broke off after " + std::to_string(body.Size()) + " of " + std::to_string(announced) + " bytes");
   return body;
 }
 
@@ -317,7 +318,8 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
     request.Step(quiet, "reading the answer", [&] { return WinHttpReadData(handle, request.Buffer(), ask, &read); });
     if (read == 0) break;
     received += read;
-    if (received > maxBytes) Fail(HttpCause::TooLarge, "the answer is longer than " + std::to_string(maxBytes) + " bytes");
+    if (received > maxBytes)
+      Fail(HttpCause::TooLarge, "the answer is longer than " + std::to_string(maxBytes) + " bytes");
     sink.Write(request.Buffer(), read);
   }
   if (hasLength && received != announced)

@@ -24,7 +24,8 @@ class ScriptedDownloader : public IDownloader {
     if (failAfter && *failAfter == 0) throw HttpError("HTTP request failed", cause, {}, 0, status);
     sink.Begin(announced ? std::optional<std::uint64_t>(*announced) : std::nullopt);
     for (std::size_t at = 0; at < body.size(); at += block) {
-      if (failAfter && at >= *failAfter) throw HttpError("HTTP request failed (reading the answer)", cause, {}, 0, status);
+      if (failAfter && at >= *failAfter)
+        throw HttpError("HTTP request failed (reading the answer)", cause, {}, 0, status);
       if (onBlock) onBlock();
       sink.Write(body.data() + at, std::min(block, body.size() - at));
     }

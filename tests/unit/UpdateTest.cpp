@@ -91,26 +91,33 @@ TEST_P(UnusableDescription, IsRefusedNamingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnusableDescription,
     testing::Values(
-        BadDescription{"empty", "", "Version"},
-        BadDescription{"html_page", "<html><body>404</body></html>", "anahtar"},
+        BadDescription{"empty", "", "Version"}, BadDescription{"html_page", "<html><body>404</body></html>", "anahtar"},
         BadDescription{"no_package", "Version=20160401\n", "paket"},
         BadDescription{"plain_http_elsewhere",
                        "Version=1\nExeUrl=http://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'), "ExeUrl"},
-        BadDescription{"ftp", "Version=1\nExeUrl=ftp://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'), "ExeUrl"},
-        BadDescription{"size_zero", "Version=1\nExeUrl=https://p/T.exe\nExeSize=0\nExeSha256=" + Text(64, 'a'), "ExeSize"},
-        BadDescription{"size_huge", "Version=1\nExeUrl=https://p/T.exe\nExeSize=999999999999\nExeSha256=" + Text(64, 'a'),
+        BadDescription{"ftp", "Version=1\nExeUrl=ftp://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+                       "ExeUrl"},
+        BadDescription{"size_zero", "Version=1\nExeUrl=https://p/T.exe\nExeSize=0\nExeSha256=" + Text(64, 'a'),
+                       "ExeSize"},
+        BadDescription{"size_huge",
+                       "Version=1\nExeUrl=https://p/T.exe\nExeSize=999999999999\nExeSha256=" + Text(64, 'a'),
                        "ExeSize"},
         BadDescription{"short_hash", "Version=1\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=abc", "ExeSha256"},
         BadDescription{"twice", "Version=1\nVersion=2\n", "Version"},
         // What the service sends as a version names a file and is compared:
         // a build stamp only, never command text or a path.
-        BadDescription{"version_with_command",
-                       "Version=16.4.1\" /i \"http://127.0.0.1:8080/other.msi\" X=\"\nExeUrl=https://p/T.exe\nExeSize=3\n"
-                       "ExeSha256=" + Text(64, 'a'), "Version"},
-        BadDescription{"version_with_path", "Version=..\\..\\x.bat\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+        BadDescription{
+            "version_with_command",
+            "Version=16.4.1\" /i \"http://127.0.0.1:8080/other.msi\" X=\"\nExeUrl=https://p/T.exe\nExeSize=3\n"
+            "ExeSha256=" +
+                Text(64, 'a'),
+            "Version"},
+        BadDescription{"version_with_path",
+                       "Version=..\\..\\x.bat\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
                        "Version"},
-        BadDescription{"version_too_long", "Version=" + Text(33, '1') + "\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" +
-                       Text(64, 'a'), "Version"}),
+        BadDescription{"version_too_long",
+                       "Version=" + Text(33, '1') + "\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+                       "Version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackageAddress, HttpsOrTheLoopback) {
@@ -395,9 +402,11 @@ TEST_F(UpdateRunTest, EachFailedAnswerSaysWhatTheServerDid) {
   const std::vector<Case> cases{
       {"version 404", [](UpdateWorld& t) { t.service.answers[kVersionUrl] = Answer::Failure(HttpCause::Status, 404); },
        UpdateEnd::ServiceRefused, Turkish(u8"404 adres bulunamadı")},
-      {"description 404", [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 404); },
+      {"description 404",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 404); },
        UpdateEnd::ServiceRefused, Turkish(u8"404")},
-      {"description 503", [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 503); },
+      {"description 503",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 503); },
        UpdateEnd::ServiceRefused, Turkish(u8"503 hizmet")},
       {"version redirected",
        [](UpdateWorld& t) { t.service.answers[kVersionUrl] = Answer::Failure(HttpCause::Redirected, 301); },
@@ -411,10 +420,14 @@ TEST_F(UpdateRunTest, EachFailedAnswerSaysWhatTheServerDid) {
       {"no server", [](UpdateWorld& t) { t.service.answers.erase(kUpdateUrl); }, UpdateEnd::ServiceUnreachable,
        Turkish(u8"ulaşılamadı")},
       {"package redirected",
-       [](UpdateWorld& t) { t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Redirected, t.downloader.status = 302; },
+       [](UpdateWorld& t) {
+         t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Redirected, t.downloader.status = 302;
+       },
        UpdateEnd::PackageRedirected, Turkish(u8"yönlendiriliyor (yanıt 302)")},
       {"package 404",
-       [](UpdateWorld& t) { t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Status, t.downloader.status = 404; },
+       [](UpdateWorld& t) {
+         t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Status, t.downloader.status = 404;
+       },
        UpdateEnd::PackageRefused, Turkish(u8"404 adres bulunamadı")},
       {"package broke off its length",
        [](UpdateWorld& t) { t.downloader.failAfter = 200, t.downloader.cause = HttpCause::BrokeOff; },
@@ -423,7 +436,9 @@ TEST_F(UpdateRunTest, EachFailedAnswerSaysWhatTheServerDid) {
        UpdateEnd::DownloadShort, Turkish(u8"300 baytından yalnızca 120 bayt geldi")},
       {"package's hash cannot be made",
        [](UpdateWorld& t) {
-         t.platform.hashOf = [](const Text&) -> Text { throw PlatformError("CryptHashData failed", "CryptHashData", 8); };
+         t.platform.hashOf = [](const Text&) -> Text {
+           throw PlatformError("CryptHashData failed", "CryptHashData", 8);
+         };
        },
        UpdateEnd::VerificationFailed, Turkish(u8"doğrulanamadı (CryptHashData failed)")},
       {"a system's long words are cut",

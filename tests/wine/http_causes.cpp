@@ -27,12 +27,19 @@ const char* Name(HttpCause cause) {
 }  // namespace
 
 int wmain() {
-  const DWORD codes[] = {ERROR_WINHTTP_TIMEOUT, WSAETIMEDOUT, ERROR_WINHTTP_CANNOT_CONNECT,
-                         ERROR_WINHTTP_CONNECTION_ERROR, ERROR_WINHTTP_NAME_NOT_RESOLVED,
-                         ERROR_WINHTTP_SECURE_FAILURE, ERROR_WINHTTP_SECURE_INVALID_CA,
-                         ERROR_WINHTTP_SECURE_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
-                         ERROR_WINHTTP_SECURE_INVALID_CERT, ERROR_WINHTTP_SECURE_CERT_REVOKED,
-                         ERROR_WINHTTP_SECURE_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE};
+  const DWORD codes[] = {ERROR_WINHTTP_TIMEOUT,
+                         WSAETIMEDOUT,
+                         ERROR_WINHTTP_CANNOT_CONNECT,
+                         ERROR_WINHTTP_CONNECTION_ERROR,
+                         ERROR_WINHTTP_NAME_NOT_RESOLVED,
+                         ERROR_WINHTTP_SECURE_FAILURE,
+                         ERROR_WINHTTP_SECURE_INVALID_CA,
+                         ERROR_WINHTTP_SECURE_CERT_CN_INVALID,
+                         ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
+                         ERROR_WINHTTP_SECURE_INVALID_CERT,
+                         ERROR_WINHTTP_SECURE_CERT_REVOKED,
+                         ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
+                         ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE};
   for (const DWORD code : codes) {
     try {
       Fail("a step", code);
