@@ -155,6 +155,12 @@ FAILURES = [
     pytest.param("newer", {}, None, "unsigned_updater", 26, "güncelleyici imzasız", id="unsigned-updater"),
     pytest.param("newer", {"ExeUrl": "http://paket.example/ToviraB2b.exe"}, None, "updater", 15,
                  "ExeUrl https:// değil", id="plain-http-package"),
+    # WinHTTP reads what stands before an '@' as user info: the host after it
+    # is never taken for the loopback.
+    pytest.param("newer", {"ExeUrl": "http://127.0.0.1#@192.0.2.2:9/Paket/T.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="loopback-as-user-info"),
+    pytest.param("newer", {"ExeUrl": "http://127.0.0.1?@192.0.2.2:9/Paket/T.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="loopback-query-as-user-info"),
     pytest.param("newer", {}, "cut", "updater", 18, "bağlantı kesildi", id="cut-download"),
     pytest.param("newer", {}, "stalled", "updater", 19, "yanıt vermez", id="stalled-download"),
     pytest.param("newer", {}, "missing", "updater", 44, "paketi vermedi (yanıt: 404 adres bulunamadı)",
