@@ -4,6 +4,7 @@
 
 #include "backoffice/ServiceRequest.h"
 #include "context/Scrambler.h"
+#include "context/ServiceAddress.h"
 
 Text UpdaterParameters(const SettingsRecord& settings) {
   // The access word is revealed here only, for the updater's command line.
@@ -14,8 +15,7 @@ Text UpdaterPath(const TLauncherState& state) { return Trim(state.ProgramDir) + 
 
 UpdateCheckOutcome CheckForUpdate(LauncherContext& ctx) {
   // A draw of its own, apart from the handshake's number.
-  ReseedFromClock(ctx.random, ctx.clock);
-  const std::uint32_t requestNumber = ctx.random.Below(123654);
+  const std::uint32_t requestNumber = DrawRequestNumber(ctx.random, ctx.clock);
 
   UpdateCheckOutcome outcome{UpdateCheckOutcome::Kind::RequestFailed};
   SecretText reply;

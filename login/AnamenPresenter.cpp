@@ -10,7 +10,7 @@
 #include "local/DataFolder.h"
 #include "local/RememberedSignIn.h"
 #include "context/Guard.h"
-#include "context/Scrambler.h"
+#include "context/ServiceAddress.h"
 #include "login/FocusRules.h"
 #include "login/UserTexts.h"
 #include "platform/Application.h"
@@ -61,8 +61,7 @@ bool AnamenPresenter::WindowActivated() {
 }
 
 void AnamenPresenter::FormActivate() {
-  ReseedFromClock(ctx_.random, ctx_.clock);
-  const std::uint32_t requestNumber = ctx_.random.Below(123654);
+  const std::uint32_t requestNumber = DrawRequestNumber(ctx_.random, ctx_.clock);
 
   if (view_.RememberTicked()) view_.FocusCheckedBrowser();
 
@@ -93,7 +92,10 @@ void AnamenPresenter::btn_surumkontrolClick() {
     outcome = CheckForUpdate(ctx_);
   }
   if (outcome.kind != UpdateCheckOutcome::Kind::HandOff) return;
-  ctx_.shell.Open(view_.Handle(), outcome.value.path, outcome.value.parameters);
+  // An updater that cannot start would end every start in silence: say so,
+  // then end all the same.
+  if (!ctx_.shell.Open(view_.Handle(), outcome.value.path, outcome.value.parameters))
+    messages_.ShowMessage(UpdaterNotStarted(outcome.value.path));
   ctx_.app.Terminate();
   handedOff_ = true;
 }

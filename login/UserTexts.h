@@ -22,4 +22,13 @@ inline const Text kChromeNotFound = Cp1254FromUtf8(u8"Google Chrome Tarayıcıs�
 inline const Text kFirefoxNotFound = Cp1254FromUtf8(u8"Mozilla Firefox Tarayıcısına Ulaşılamadı.!");
 inline const Text kAddressNotHandedOver = Cp1254FromUtf8(u8"Portal Adresi Tarayıcıya Aktarılamadı.!");
 
+// A new version is published but the updater could not be started.
+inline Text UpdaterNotStarted(const Text& updaterPath) {
+  return Cp1254FromUtf8(u8"Tovira B2b'nin yeni sürümü yayımlandı, ancak güncelleyici başlatılamadı:\r\n") +
+         updaterPath +
+         Cp1254FromUtf8(
+             u8"\r\n\r\nBayinize şunu bildirin: \"ToviraB2bTm.exe, ToviraB2b.exe ile aynı klasörde "
+             u8"olmalı\".");
+}
+
 }  // namespace user_texts

@@ -31,12 +31,38 @@ class PlatformError : public LauncherError {
   unsigned long code_;
 };
 
-// A request that failed: by its transport (the API's name and code kept) or by
-// the answer (no code).
+// Why a request failed, sorted once where the client meets the failure, so
+// that no caller reads the client's own codes.
+enum class HttpCause {
+  Transport,    // no connection, a reset, an answer that is not HTTP
+  TimedOut,     // a time limit ran out
+  Certificate,  // the server's certificate was refused
+  Status,       // the answer's status is outside 200..299 (Status() holds it)
+  Redirected,   // the answer sends elsewhere (Status() holds its status)
+  TooLarge,     // the answer is longer than the caller takes
+  BrokeOff,     // the body ended before its announced length
+};
+
+// A request that failed: its cause, and for a transport failure the API's
+// name and code.
 class HttpError : public PlatformError {
  public:
-  explicit HttpError(Text message, std::string api = {}, unsigned long code = 0)
-      : PlatformError(std::move(message), std::move(api), code) {}
+  explicit HttpError(Text message, HttpCause cause = HttpCause::Transport, std::string api = {}, unsigned long code = 0,
+                     unsigned status = 0)
+      : PlatformError(std::move(message), std::move(api), code), cause_(cause), status_(status) {}
+  HttpCause Cause() const { return cause_; }
+  // The answer's status (Status, Redirected); 0 otherwise.
+  unsigned Status() const { return status_; }
+
+ private:
+  HttpCause cause_;
+  unsigned status_;
+};
+
+// A write that failed because the disk is full.
+class DiskFullError : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
 };
 
 // ODBC diagnostics: SQLSTATE, native code and the driver's message.

@@ -8,8 +8,9 @@ class IShell {
  public:
   virtual ~IShell() = default;
   // ShellExecute with the owner window, the verb "open", no working folder and
-  // SW_SHOW. The result is not examined by any caller.
-  virtual void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) = 0;
+  // SW_SHOW. False when the shell could not start the program (a missing
+  // file...); the browser launch does not look.
+  virtual bool Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) = 0;
   // The Windows system folder; empty when it cannot be read.
   virtual Text SystemDirectory() = 0;
 

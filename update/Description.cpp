@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Texts.h"
+#include "context/BuildStamp.h"
 
 namespace {
 
@@ -29,12 +30,27 @@ std::optional<std::uint64_t> Number(const Text& text) {
   return value;
 }
 
-// The host of an http(s) address, lower case, without port or user.
+// The host of an http(s) address, lower case, without port; empty when the
+// address holds what parsers read differently. WinHTTP takes everything
+// before an '@' as user info, '#' and '?' included, and may read '\\' as '/':
+// an address with any of them is no package address, so the host checked
+// here is the one connected to.
 Text HostOf(const Text& lowerUrl, std::size_t schemeLength) {
-  Text host = lowerUrl.substr(schemeLength, lowerUrl.find_first_of("/?#", schemeLength) - schemeLength);
-  if (const std::size_t at = host.rfind('@'); at != Text::npos) host = host.substr(at + 1);
-  if (!host.empty() && host[0] == '[') return host.substr(1, host.find(']') - 1);
-  return host.substr(0, host.find(':'));
+  if (lowerUrl.find_first_of("@\\#") != Text::npos) return {};
+  const Text authority = lowerUrl.substr(schemeLength, lowerUrl.find_first_of("/?", schemeLength) - schemeLength);
+  Text host = authority, port;
+  if (!host.empty() && host[0] == '[') {
+    const std::size_t close = host.find(']');
+    if (close == Text::npos) return {};
+    port = host.substr(close + 1);
+    host = host.substr(1, close - 1);
+  } else if (const std::size_t colon = host.find(':'); colon != Text::npos) {
+    port = host.substr(colon);
+    host = host.substr(0, colon);
+  }
+  if (!port.empty() && (port[0] != ':' || port.size() > 6 || port.find_first_not_of("0123456789", 1) != Text::npos))
+    return {};
+  return host;
 }
 
 bool IsLoopbackHost(const Text& host) {
@@ -83,6 +99,11 @@ std::optional<PackageDescription> ReadDescription(const Text& text, Text& reason
   description.version = values["Version"];
   if (description.version.empty()) {
     reason = Cp1254FromUtf8(u8"Version yok");
+    return std::nullopt;
+  }
+  // The version names files and is compared and shown: a build stamp only.
+  if (!HasBuildStampForm(description.version)) {
+    reason = Cp1254FromUtf8(u8"Version bir yapı damgası değil");
     return std::nullopt;
   }
   for (auto [prefix, entry] : {std::pair{"Exe", &description.exe}, std::pair{"Msi", &description.msi}}) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "backoffice/ServiceRequest.h"
-#include "context/Scrambler.h"
+#include "context/BuildStamp.h"
+#include "context/ServiceAddress.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
@@ -26,23 +26,29 @@ struct CancelledDownload {};
 
 constexpr int kWaitSliceMs = 500;
 
-// WinHTTP's codes of a refused server certificate (12037..12045, 12157,
-// 12169, 12175, 12179).
-bool IsCertificateCode(unsigned long code) {
-  return (code >= 12037 && code <= 12045) || code == 12157 || code == 12169 || code == 12175 || code == 12179;
+// A text saved by an editor that marks UTF-8 begins with the mark: read past it.
+Text WithoutByteOrderMark(Text text) {
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
 }
-constexpr unsigned long kTimeoutCode = 12002;       // ERROR_WINHTTP_TIMEOUT
-constexpr unsigned long kSocketTimeoutCode = 10060; // WSAETIMEDOUT, as Wine's WinHTTP reports a read's limit
-constexpr unsigned long kDiskFullCode = 112;        // ERROR_DISK_FULL
-constexpr unsigned long kHandleDiskFullCode = 39;   // ERROR_HANDLE_DISK_FULL
 
+// A request to the service, trimmed; its failure ends the run in words of
+// its cause.
 Text Request(UpdateContext& ctx, const Text& storedUrl) {
-  ReseedFromClock(ctx.random, ctx.clock);
-  const std::uint32_t number = ctx.random.Below(123654);
+  const std::uint32_t number = DrawRequestNumber(ctx.random, ctx.clock);
   try {
-    return Trim(ctx.http.Get(ServiceAddress(storedUrl, number, ctx.settings.ScrambleKey)).Reveal());
-  } catch (const PlatformError& e) {
-    if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
+    return Trim(
+        WithoutByteOrderMark(ctx.http.Get(ServiceAddress(storedUrl, number, ctx.settings.ScrambleKey)).Reveal()));
+  } catch (const HttpError& e) {
+    switch (e.Cause()) {
+      case HttpCause::Certificate: End(UpdateEnd::CertificateRefused);
+      case HttpCause::Status:
+      case HttpCause::Redirected: End(UpdateEnd::ServiceRefused, update_texts::StatusInWords(e.Status()));
+      case HttpCause::TooLarge: End(UpdateEnd::AnswerTooLarge);
+      case HttpCause::Transport:
+      case HttpCause::TimedOut:
+      case HttpCause::BrokeOff: break;
+    }
     End(UpdateEnd::ServiceUnreachable);
   } catch (...) {
     End(UpdateEnd::ServiceUnreachable);
@@ -103,8 +109,9 @@ class StagingSink : public IDownloadSink {
     if (package_.Size() + size > expected_) End(UpdateEnd::WrongSize, DecimalText(package_.Size() + size));
     try {
       package_.Write(data, size);
-    } catch (const PlatformError& e) {
-      if (e.Code() == kDiskFullCode || e.Code() == kHandleDiskFullCode) End(UpdateEnd::DiskFull);
+    } catch (const DiskFullError&) {
+      End(UpdateEnd::DiskFull);
+    } catch (const LauncherError& e) {
       End(UpdateEnd::StagingFailed, e.Message());
     }
     progress_.Progress(package_.Size(), expected_);
@@ -122,10 +129,19 @@ void CheckCancelled(const CancelGate& gate) {
 }
 
 void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& entry) {
+  // More than described ends the download; fewer arrived when the answer,
+  // without a length of its own, ended early (or the package served is not
+  // the one described): neither can be told apart from here.
+  if (package.Size() < entry.size) End(UpdateEnd::DownloadShort, DecimalText(package.Size()), DecimalText(entry.size));
   if (package.Size() != entry.size) End(UpdateEnd::WrongSize, DecimalText(package.Size()));
-  if (package.Sha256() != entry.sha256) End(UpdateEnd::WrongHash);
-  const SignatureCheck own = ctx.platform.OwnSignature();
-  const SignatureCheck theirs = package.Signature();
+  SignatureCheck own, theirs;
+  try {
+    if (package.Sha256() != entry.sha256) End(UpdateEnd::WrongHash);
+    own = ctx.platform.OwnSignature();
+    theirs = package.Signature();
+  } catch (const LauncherError& e) {
+    End(UpdateEnd::VerificationFailed, e.Message());
+  }
   if (theirs.kind == SignatureCheck::Kind::Invalid) End(UpdateEnd::SignatureBroken);
   if (own.kind != SignatureCheck::Kind::Valid) {
     // An unsigned updater cannot say whose a package is: trials only.
@@ -136,8 +152,7 @@ void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& ent
   if (theirs.signer != own.signer) End(UpdateEnd::SignedByOther, theirs.signerName);
 }
 
-void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher,
-             const Text& version) {
+void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher) {
   if (!byMsi) {
     try {
       ctx.platform.PutInPlace(package, launcher);
@@ -146,7 +161,9 @@ void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text
     }
     return;
   }
-  const Text log = ctx.platform.StateFolder() + "\\msiexec-" + version + ".log";
+  // A name of the updater's own: nothing the service sends goes on msiexec's
+  // command line.
+  const Text log = ctx.platform.StateFolder() + "\\msiexec.log";
   const InstallResult result = ctx.platform.RunMsiexec(package, log, kMsiexecLimitMs);
   switch (result.kind) {
     case InstallResult::Kind::Done: return;
@@ -179,7 +196,10 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
     End(UpdateEnd::ReplaceFailed, e.Message());
   }
 
+  // A version is a build stamp; anything else (a proxy's page) is never
+  // shown nor used.
   const Text published = Request(ctx, ctx.settings.VersionUrl);
+  if (!HasBuildStampForm(published)) End(UpdateEnd::NotAVersion);
   CheckCancelled(gate);
   Text reason;
   const std::optional<PackageDescription> description = ReadDescription(Request(ctx, ctx.updater.UpdateInfoUrl), reason);
@@ -212,9 +232,18 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
     ctx.downloader.Download(entry->url, kMaxPackageBytes, sink);
   } catch (const CancelledDownload&) {
     End(UpdateEnd::Cancelled);
-  } catch (const PlatformError& e) {
-    if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
-    if (e.Code() == kTimeoutCode || e.Code() == kSocketTimeoutCode) End(UpdateEnd::DownloadStalled);
+  } catch (const HttpError& e) {
+    switch (e.Cause()) {
+      case HttpCause::Certificate: End(UpdateEnd::CertificateRefused);
+      case HttpCause::TimedOut: End(UpdateEnd::DownloadStalled);
+      case HttpCause::Redirected: End(UpdateEnd::PackageRedirected, DecimalText(e.Status()));
+      case HttpCause::Status: End(UpdateEnd::PackageRefused, update_texts::StatusInWords(e.Status()));
+      case HttpCause::TooLarge: End(UpdateEnd::WrongSize, "> " + DecimalText(kMaxPackageBytes));
+      case HttpCause::Transport:
+      case HttpCause::BrokeOff: break;
+    }
+    End(UpdateEnd::DownloadBroken);
+  } catch (const PlatformError&) {
     End(UpdateEnd::DownloadBroken);
   }
   CheckCancelled(gate);
@@ -225,7 +254,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   if (!gate.BeginInstall()) End(UpdateEnd::Cancelled);
 
   progress.Step(UpdateStep::Installing);
-  Install(ctx, *package, byMsi, launcher, description->version);
+  Install(ctx, *package, byMsi, launcher);
   package.reset();  // the staged file goes before the new launcher starts
 
   const Text now = ctx.platform.FileVersion(launcher);

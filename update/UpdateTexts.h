@@ -6,8 +6,8 @@
 
 // The ways an update ends; the value is the process's exit code.
 enum class UpdateEnd {
-  Done = 0,              // the new launcher started
-  WrongStart = 10,       // not started by its own launcher
+  Done = 0,         // the new launcher started
+  WrongStart = 10,  // not started by its own launcher
   SecondCopy = 11,
   LauncherStillRunning = 12,
   ServiceUnreachable = 13,
@@ -35,6 +35,13 @@ enum class UpdateEnd {
   RestartWanted = 35,
   VersionNotInstalled = 36,  // the installed launcher is not the published version: no loop
   StartFailed = 37,
+  ServiceRefused = 40,      // the service answered with a status other than 2xx
+  NotAVersion = 41,         // the version text is not a build stamp
+  AnswerTooLarge = 42,      // the version text or the description is too large
+  PackageRedirected = 43,   // the package's address sends elsewhere
+  PackageRefused = 44,      // the package's server answered with a status other than 2xx
+  DownloadShort = 45,       // fewer bytes than described arrived
+  VerificationFailed = 46,  // the package's hash or signature could not be read
 };
 
 namespace update_texts {
@@ -114,6 +121,26 @@ inline Text Message(UpdateEnd end) {
                u8"damgasıyla aynı değil\".");
     case UpdateEnd::StartFailed:
       return t(u8"Yeni sürüm kuruldu ama başlatılamadı. Tovira B2b'yi kendiniz açın.");
+    case UpdateEnd::ServiceRefused:
+      return t(u8"Güncelleme sunucusu isteği karşılamadı (yanıt: {1}); güncelleme yapılmadı. Bayinize bildirin.");
+    case UpdateEnd::NotAVersion:
+      return t(
+          u8"Güncelleme sunucusu sürüm metni yerine başka bir şey gönderdi (örneğin bir web sayfası); "
+          u8"güncelleme yapılmadı. Daha sonra tekrar deneyin; yine olursa bayinize bildirin.");
+    case UpdateEnd::AnswerTooLarge:
+      return t(u8"Güncelleme sunucusunun yanıtı çok büyük (1 MB'tan fazla); güncelleme yapılmadı. Bayinize bildirin.");
+    case UpdateEnd::PackageRedirected:
+      return t(
+          u8"Paketin adresi başka bir adrese yönlendiriliyor (yanıt {1}); paket indirilmedi, hiçbir şey "
+          u8"kurulmadı. Bayinize bildirin: güncelleme tanımı paketin kendi adresini vermeli.");
+    case UpdateEnd::PackageRefused:
+      return t(u8"Paket sunucusu paketi vermedi (yanıt: {1}); hiçbir şey kurulmadı. Bayinize bildirin.");
+    case UpdateEnd::DownloadShort:
+      return t(
+          u8"Paketin {2} baytından yalnızca {1} bayt geldi: bağlantı erken kapandı ya da sunucudaki paket "
+          u8"tanımdakinden kısa. Hiçbir şey kurulmadı. Tovira B2b'yi yeniden açıp tekrar deneyin; yine olursa "
+          u8"bayinize bildirin.");
+    case UpdateEnd::VerificationFailed: return t(u8"İndirilen paket doğrulanamadı ({1}); kurulmadı.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
       break;
@@ -121,11 +148,52 @@ inline Text Message(UpdateEnd end) {
   return {};
 }
 
+// An answer's status in words, for the messages.
+inline Text StatusInWords(unsigned status) {
+  const auto t = [](const char8_t* s) { return Cp1254FromUtf8(s); };
+  Text words;
+  switch (status) {
+    case 400: words = t(u8"istek geçersiz"); break;
+    case 401: words = t(u8"kimlik istendi"); break;
+    case 403: words = t(u8"erişim yasak"); break;
+    case 404: words = t(u8"adres bulunamadı"); break;
+    case 410: words = t(u8"adres kaldırılmış"); break;
+    case 429: words = t(u8"çok fazla istek"); break;
+    case 500: words = t(u8"sunucu hatası"); break;
+    case 502: words = t(u8"ağ geçidi hatası"); break;
+    case 503: words = t(u8"hizmet şu anda kullanılamıyor"); break;
+    case 504: words = t(u8"ağ geçidi zaman aşımı"); break;
+    default:
+      if (status >= 300 && status <= 399) words = t(u8"başka bir adrese yönlendirme");
+      else if (status >= 400 && status <= 499) words = t(u8"istek kabul edilmedi");
+      else if (status >= 500 && status <= 599) words = t(u8"sunucu hatası");
+      else words = t(u8"beklenmeyen yanıt");
+  }
+  return DecimalText(status) + " " + words;
+}
+
+// The longest detail a message shows: what comes from outside (a system's
+// words, a server's) is cut, so that no box grows past the screen.
+inline constexpr std::size_t kMaxDetail = 120;
+
+inline Text BoundedDetail(const Text& detail) {
+  if (detail.size() <= kMaxDetail) return detail;
+  return detail.substr(0, kMaxDetail) + "\x85";  // "…" in Windows-1254
+}
+
 // The message with its details put in.
 inline Text MessageWith(UpdateEnd end, const Text& one, const Text& two) {
-  Text text = Message(end);
-  for (auto [mark, value] : {std::pair{"{1}", &one}, std::pair{"{2}", &two}})
-    if (const std::size_t at = text.find(mark); at != Text::npos) text.replace(at, 3, *value);
+  // In one pass: a detail's own text is never read for marks.
+  const Text pattern = Message(end);
+  Text text;
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern.compare(at, 3, "{1}") == 0 || pattern.compare(at, 3, "{2}") == 0) {
+      text += BoundedDetail(pattern[at + 1] == '1' ? one : two);
+      at += 2;
+    } else {
+      text += pattern[at];
+    }
+  }
   return text;
 }
 

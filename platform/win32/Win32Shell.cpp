@@ -8,11 +8,13 @@
 
 #include "platform/win32/Win32Handles.h"
 
-void Win32Shell::Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) {
+bool Win32Shell::Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) {
   const std::wstring wideFile = ToWide(file);
   const std::wstring wideParameters = ToWide(parameters);
-  ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", wideFile.c_str(),
-                wideParameters.empty() ? nullptr : wideParameters.c_str(), nullptr, SW_SHOW);
+  // Above 32 is success, as the shell has always answered.
+  const HINSTANCE result = ShellExecuteW(reinterpret_cast<HWND>(ownerWindow), L"open", wideFile.c_str(),
+                                         wideParameters.empty() ? nullptr : wideParameters.c_str(), nullptr, SW_SHOW);
+  return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 Text Win32Shell::SystemDirectory() {

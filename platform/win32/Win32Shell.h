@@ -7,7 +7,7 @@
 // first character, the drive letter, is used.
 class Win32Shell : public IShell {
  public:
-  void Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) override;
+  bool Open(std::uintptr_t ownerWindow, const Text& file, const Text& parameters) override;
   Text SystemDirectory() override;
   Text RegisteredAppPath(Hive hive, const Text& exeName) override;
   Text SearchPathVariable() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandLine.h"
 #include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Handles.h"
@@ -79,8 +80,13 @@ class Win32StagedPackage : public IStagedPackage {
     if (sealed_) throw Win32Refusal("WriteFile", FromWide(path_), "The package was checked already");
     while (size) {
       DWORD wrote = 0;
-      if (!::WriteFile(file_.Get(), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)
-        throw LastWin32Error("WriteFile", FromWide(path_));
+      if (!::WriteFile(file_.Get(), data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0) {
+        const DWORD code = GetLastError();
+        const PlatformError error = Win32Error("WriteFile", code, FromWide(path_));
+        if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)
+          throw DiskFullError(error.Message(), error.Api(), error.Code());
+        throw error;
+      }
       data += wrote;
       size -= wrote;
       size_ += wrote;
@@ -315,8 +321,10 @@ InstallResult Win32UpdatePlatform::RunMsiexec(IStagedPackage& package, const Tex
   wchar_t system[MAX_PATH];
   const UINT n = GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring msiexec = std::wstring(system, n) + L"\\msiexec.exe";
-  std::wstring line = L"\"" + msiexec + L"\" /i \"" + ToWide(package.Path()) + L"\" /qb! /norestart /l*v \"" +
-                      ToWide(log) + L"\"";
+  // Fixed parts and paths of the updater's own, each quoted by the rule the
+  // program reads them back with: nothing becomes another argument.
+  std::wstring line = QuoteArgument(msiexec) + L" /i " + QuoteArgument(ToWide(package.Path())) +
+                      L" /qb! /norestart /l*v " + QuoteArgument(ToWide(log));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

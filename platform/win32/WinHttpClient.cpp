@@ -55,7 +55,7 @@ std::wstring HeaderText(HINTERNET request, DWORD query) {
 // carry make the request fail here rather than send a broken one.
 void CheckSendable(const Text& url) {
   for (unsigned char c : url)
-    if (c <= 32 || c == 127) Fail("the address holds a space or a control character");
+    if (c <= 32 || c == 127) Fail(HttpCause::Transport, "the address holds a space or a control character");
 }
 
 struct Target {
@@ -110,9 +110,9 @@ bool ReadLength(HINTERNET request, DWORD& announced, std::uint64_t maxBody) {
       const std::size_t first = value.find_first_not_of(L" \t"), last = value.find_last_not_of(L" \t");
       value = first == std::wstring::npos ? std::wstring() : value.substr(first, last - first + 1);
       if (value.empty() || value.find_first_not_of(L"0123456789") != std::wstring::npos)
-        Fail("the answer's Content-Length is not a number");
+        Fail(HttpCause::Transport, "the answer's Content-Length is not a number");
       if (seen.empty()) seen = value;
-      else if (value != seen) Fail("the answer carries two different Content-Length values");
+      else if (value != seen) Fail(HttpCause::Transport, "the answer carries two different Content-Length values");
       if (comma == std::wstring::npos) break;
       start = comma + 1;
     }
@@ -120,8 +120,8 @@ bool ReadLength(HINTERNET request, DWORD& announced, std::uint64_t maxBody) {
   if (seen.empty()) return false;
   const std::size_t digits = seen.size() - std::min(seen.find_first_not_of(L'0'), seen.size() - 1);
   const std::string tooLong = "the answer is longer than " + std::to_string(maxBody) + " bytes";
-  if (digits > 9) Fail(tooLong);
-  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail(tooLong);
+  if (digits > 9) Fail(HttpCause::TooLarge, tooLong);
+  if (!QueryNumber(request, WINHTTP_QUERY_CONTENT_LENGTH, announced)) Fail(HttpCause::TooLarge, tooLong);
   return true;
 }
 
@@ -132,14 +132,20 @@ bool CheckHead(HINTERNET request, DWORD& announced, std::uint64_t maxBody = WinH
     Fail("receiving the answer", ERROR_WINHTTP_HEADER_SIZE_OVERFLOW);
   // Only an HTTP/1.x status line is an answer (Wine takes any line for one).
   const std::wstring version = HeaderText(request, WINHTTP_QUERY_VERSION);
-  if (version != L"HTTP/1.0" && version != L"HTTP/1.1") Fail("the server's answer is not HTTP/1.x");
+  if (version != L"HTTP/1.0" && version != L"HTTP/1.1")
+    Fail(HttpCause::Transport, "the server's answer is not HTTP/1.x");
   DWORD status = 0;
   if (!QueryNumber(request, WINHTTP_QUERY_STATUS_CODE, status)) Fail("reading the status", GetLastError());
-  if (status < 200 || status > 299) Fail("the server answered with status " + std::to_string(status));
+  if (status >= 300 && status <= 399)
+    Fail(HttpCause::Redirected, "the answer redirects elsewhere (status " + std::to_string(status) + ")", status);
+  if (status < 200 || status > 299)
+    Fail(HttpCause::Status, "the server answered with status " + std::to_string(status), status);
   if (HeaderSize(request, WINHTTP_QUERY_LOCATION))
-    Fail("the answer redirects elsewhere (status " + std::to_string(status) + " with a Location header)");
+    Fail(HttpCause::Redirected,
+         "the answer redirects elsewhere (status " + std::to_string(status) + " with a Location header)", status);
   const bool hasLength = ReadLength(request, announced, maxBody);
-  if (hasLength && announced > maxBody) Fail("the answer is longer than " + std::to_string(maxBody) + " bytes");
+  if (hasLength && announced > maxBody)
+    Fail(HttpCause::TooLarge, "the answer is longer than " + std::to_string(maxBody) + " bytes");
   return hasLength;
 }
 
@@ -224,11 +230,11 @@ SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& 
     if (read == 0) break;
     body.Append(request.Buffer(), read);
     WipeBytes(request.Buffer(), read);
-    if (body.Size() > WinHttpClient::kMaxBody) Fail("the answer is longer than 1 MiB");
+    if (body.Size() > WinHttpClient::kMaxBody) Fail(HttpCause::TooLarge, "the answer is longer than 1 MiB");
   }
   if (hasLength && body.Size() != announced)
-    Fail("the answer broke off after " + std::to_string(body.Size()) + " of " + std::to_string(announced) +
-         " bytes");
+    Fail(HttpCause::BrokeOff,
+         "the answer broke off after " + std::to_string(body.Size()) + " of " + std::to_string(announced) + " bytes");
   return body;
 }
 
@@ -312,9 +318,11 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
     request.Step(quiet, "reading the answer", [&] { return WinHttpReadData(handle, request.Buffer(), ask, &read); });
     if (read == 0) break;
     received += read;
-    if (received > maxBytes) Fail("the answer is longer than " + std::to_string(maxBytes) + " bytes");
+    if (received > maxBytes)
+      Fail(HttpCause::TooLarge, "the answer is longer than " + std::to_string(maxBytes) + " bytes");
     sink.Write(request.Buffer(), read);
   }
   if (hasLength && received != announced)
-    Fail("the answer broke off after " + std::to_string(received) + " of " + std::to_string(announced) + " bytes");
+    Fail(HttpCause::BrokeOff,
+         "the answer broke off after " + std::to_string(received) + " of " + std::to_string(announced) + " bytes");
 }

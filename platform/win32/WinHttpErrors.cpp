@@ -30,10 +30,36 @@ Text WinHttpErrorText(DWORD code) {
   }
 }
 
-[[noreturn]] void Fail(const char* step, DWORD code) {
-  throw HttpError("HTTP request failed (" + std::string(step) + "): " + WinHttpErrorText(code) +
-                      " [WinHTTP " + std::to_string(code) + "]",
-                  "WinHTTP", code);
+HttpCause WinHttpCause(DWORD code) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: return HttpCause::TimedOut;
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:  // 12037
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:    // 12038
+    case 12039:
+    case 12040:
+    case 12041:
+    case 12042:
+    case 12043:
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:  // 12044
+    case ERROR_WINHTTP_SECURE_INVALID_CA:        // 12045
+    case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:   // 12057
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:     // 12157
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:      // 12169
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:      // 12170
+    case ERROR_WINHTTP_SECURE_FAILURE:           // 12175
+    case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:  // 12179
+      return HttpCause::Certificate;
+    default: return HttpCause::Transport;
+  }
 }
 
-[[noreturn]] void Fail(const Text& reason) { throw HttpError("HTTP request failed: " + reason); }
+[[noreturn]] void Fail(const char* step, DWORD code) {
+  throw HttpError("HTTP request failed (" + std::string(step) + "): " + WinHttpErrorText(code) + " [WinHTTP " +
+                      std::to_string(code) + "]",
+                  WinHttpCause(code), "WinHTTP", code);
+}
+
+[[noreturn]] void Fail(HttpCause cause, const Text& reason, unsigned status) {
+  throw HttpError("HTTP request failed: " + reason, cause, {}, 0, status);
+}

@@ -236,10 +236,11 @@ class RecordingShell : public IShell {
   };
 
   explicit RecordingShell(Journal& journal) : journal_(journal) {}
-  void Open(std::uintptr_t owner, const Text& file, const Text& parameters) override {
+  bool Open(std::uintptr_t owner, const Text& file, const Text& parameters) override {
     calls.push_back({owner, file, parameters});
     if (fails) throw PlatformError("The shell refused to start \"" + file + "\".", "ShellExecuteW", 2);
     journal_.push_back("shell " + std::to_string(owner) + " [" + file + "] [" + parameters + "]");
+    return !missing;
   }
   Text SystemDirectory() override {
     journal_.push_back("system folder?");
@@ -252,6 +253,7 @@ class RecordingShell : public IShell {
   }
   Text SearchPathVariable() override { return searchPath; }
 
+  bool missing = false;  // the program is not there: the shell answers that it could not start it
   Text systemDirectory = "C:\\windows\\system32";
   Text userAppPath, machineAppPath;  // App Paths\chrome.exe, empty: not registered
   Text searchPath = "C:\\windows\\system32;C:\\windows";
@@ -269,8 +271,12 @@ class RecordingShell : public IShell {
 struct Answer {
   static Answer Body(Text body) { return {std::move(body), false}; }
   static Answer Failure() { return {{}, true}; }
+  // A failure of the given cause (and status, for an answer's status).
+  static Answer Failure(HttpCause cause, unsigned status = 0) { return {{}, true, cause, status}; }
   Text body;
   bool fails = false;
+  HttpCause cause = HttpCause::Status;
+  unsigned status = 500;
 };
 
 // Answers by the plain address the request begins with; an address with no
@@ -284,7 +290,7 @@ class ScriptedService : public IHttpClient {
     if (onGet) onGet();
     for (const auto& [prefix, answer] : answers) {
       if (url.compare(0, prefix.size(), prefix) != 0) continue;
-      if (answer.fails) throw HttpError("HTTP request failed: the server answered with status 500");
+      if (answer.fails) throw HttpError("HTTP request failed (scripted)", answer.cause, {}, 0, answer.status);
       return SecretText(answer.body);
     }
     throw HttpError("HTTP request failed: no connection to the server could be made");

@@ -15,15 +15,17 @@
 
 namespace fakes {
 
-// Delivers `body` in blocks of `block` bytes, or fails with `error` after
-// `failAfter` bytes.
+// Delivers `body` in blocks of `block` bytes, or fails with `cause` after
+// `failAfter` bytes (0: before the answer's head).
 class ScriptedDownloader : public IDownloader {
  public:
   void Download(const Text& url, std::uint64_t, IDownloadSink& sink) override {
     urls.push_back(url);
+    if (failAfter && *failAfter == 0) throw HttpError("HTTP request failed", cause, {}, 0, status);
     sink.Begin(announced ? std::optional<std::uint64_t>(*announced) : std::nullopt);
     for (std::size_t at = 0; at < body.size(); at += block) {
-      if (failAfter && at >= *failAfter) throw HttpError("HTTP request failed (reading the answer)", "WinHTTP", errorCode);
+      if (failAfter && at >= *failAfter)
+        throw HttpError("HTTP request failed (reading the answer)", cause, {}, 0, status);
       if (onBlock) onBlock();
       sink.Write(body.data() + at, std::min(block, body.size() - at));
     }
@@ -32,7 +34,8 @@ class ScriptedDownloader : public IDownloader {
   std::optional<std::uint64_t> announced;
   std::size_t block = 100;
   std::optional<std::size_t> failAfter;
-  unsigned long errorCode = 12030;
+  HttpCause cause = HttpCause::Transport;
+  unsigned status = 0;
   std::function<void()> onBlock;
   std::vector<Text> urls;
 };
@@ -44,7 +47,7 @@ class FakeUpdatePlatform : public IUpdatePlatform {
     ~Staged() override { owner_.journal.push_back("staged file deleted"); }
     void Write(const char* data, std::size_t size) override {
       if (owner_.diskFullAt && bytes.size() + size > *owner_.diskFullAt)
-        throw PlatformError("There is not enough space on the disk.", "WriteFile", 112);
+        throw DiskFullError("There is not enough space on the disk.", "WriteFile", 112);
       bytes.append(data, size);
     }
     std::uint64_t Size() const override { return bytes.size(); }

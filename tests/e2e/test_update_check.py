@@ -70,31 +70,17 @@ def test_no_server_at_all_shows_nothing_of_its_own(session, service, database, l
     assert not record.exists()
 
 
-def test_a_missing_updater_ends_the_program_all_the_same(session, service, database, launcher):
+def test_a_missing_updater_is_said_with_its_path_then_the_program_ends(session, service, database, launcher):
+    # A copied launcher without its updater beside it, and a published
+    # version: the plain message window says where the updater should be and
+    # what to tell the dealer, and the program ends once it is closed.
     service.replies["version"] = Reply(body=b"20150101")
     (session.host_path(r"C:\Apps\Launcher") / UPDATER).unlink(missing_ok=True)
     launcher.start()
-    assert launcher.wait_exit(30) == 0
+    box = launcher.wait_for_box("Tovira B2b", timeout=40)
+    assert rf"C:\Apps\Launcher\{UPDATER}".lower() in box["box_text"].lower()
+    assert "güncelleyici başlatılamadı" in box["box_text"] and "Bayinize" in box["box_text"]
+    assert [b["box_text"] for b in launcher.boxes()] == [box["box_text"]], "one box only"
     assert [r.resource for r in service.requests] == ["version"]
-
-
-def test_the_request_on_the_wire(session, service, database, launcher):
-    launcher.start()
-    database.wait_connected()
-    (version,) = service.requests_for("version")
-    path = service.paths["version"]
-    assert version.line.startswith(f"GET {path}") and version.line.endswith(" HTTP/1.1")
-    tail = version.target[len(path):]
-    # The digits go out scrambled and as they are, not percent-encoded.
-    assert tail and "%" not in tail, tail
-    assert tail.encode("latin-1") == service.scrambled(digits(service, version)), tail
-    assert digits(service, version).isdigit()
-    assert int(digits(service, version)) < 123654
-    assert not digits(service, version).startswith("0") or digits(service, version) == "0"
-    headers = dict((n.lower(), v) for n, v in version.headers)
-    assert headers["accept"] == ACCEPT
-    assert headers["user-agent"] == USER_AGENT
-    assert headers["host"] == f"127.0.0.1:{service.port}"
-    assert set(headers) <= {"host", "accept", "user-agent", "connection"}, version.headers
-    assert version.extra == b""
-    quit_ready_window(launcher)
+    close_and_exit(launcher, box)
+    assert database.sessions() == 0

@@ -85,3 +85,14 @@ def test_a_certificate_the_pc_cannot_trust_is_refused_with_its_message(session, 
     assert service.requests == []
     assert (folder / "ToviraB2b.exe").read_bytes() == before
     assert left_files(session) == []
+
+
+def test_every_certificate_failure_is_one_cause_a_revoked_one_too(session):
+    # The client sorts WinHTTP's codes once; the updater's ends follow the
+    # cause, so a revoked certificate during a download ends 14 like any other.
+    out = session.run_tool("http_causes.exe").decode()
+    causes = dict(line.split(" ", 1) for line in out.strip().splitlines())
+    assert causes["12170"] == "certificate"  # revoked
+    assert {causes[c] for c in ("12175", "12045", "12038", "12037", "12169", "12157", "12179")} == {"certificate"}
+    assert causes["12002"] == causes["10060"] == "timed out"
+    assert {causes[c] for c in ("12029", "12030", "12007")} == {"transport"}

@@ -78,7 +78,7 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
         assert [r.resource for r in service.requests][:4] == ["version", "version", "update", "msi"]
         # The updater asked msiexec for a log, and left no package behind.
         state = state_folder(session)
-        assert (state / f"msiexec-{NEW_STAMP}.log").is_file()
+        assert (state / "msiexec.log").is_file()
         assert list((state / "indirilen").iterdir()) == []
         run.type_credentials("ali", "gizli")
         sign_in(run)
@@ -115,7 +115,7 @@ def test_a_package_that_windows_installer_refuses_leaves_the_installed_launcher(
         text = box["box_text"]
         close_box(session, box)
         assert proc.wait(30) == 33
-        assert "Kurulum başarısız oldu" in text and "msiexec-20150101.log" in text
+        assert "Kurulum başarısız oldu" in text and "msiexec.log" in text
         assert (folder / "ToviraB2b.exe").read_bytes() == before
         [(product, entry)] = msiexec.products().items()
         assert entry["DisplayVersion"] == "16.3.31"

@@ -140,6 +140,8 @@ def stalled(body):
     return Reply(body=body, drip="body", drip_every=8)
 
 
+INJECTED = '16.4.1" /i "http://127.0.0.1:9/other.msi" X="'
+
 # (files key of the package, description changes, reply of the package
 # instead, files key of the updater, exit code, words of the message)
 FAILURES = [
@@ -153,10 +155,31 @@ FAILURES = [
     pytest.param("newer", {}, None, "unsigned_updater", 26, "güncelleyici imzasız", id="unsigned-updater"),
     pytest.param("newer", {"ExeUrl": "http://paket.example/ToviraB2b.exe"}, None, "updater", 15,
                  "ExeUrl https:// değil", id="plain-http-package"),
+    # WinHTTP reads what stands before an '@' as user info: the host after it
+    # is never taken for the loopback.
+    pytest.param("newer", {"ExeUrl": "http://127.0.0.1#@192.0.2.2:9/Paket/T.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="loopback-as-user-info"),
+    pytest.param("newer", {"ExeUrl": "http://127.0.0.1?@192.0.2.2:9/Paket/T.exe"}, None, "updater", 15,
+                 "ExeUrl https:// değil", id="loopback-query-as-user-info"),
     pytest.param("newer", {}, "cut", "updater", 18, "bağlantı kesildi", id="cut-download"),
     pytest.param("newer", {}, "stalled", "updater", 19, "yanıt vermez", id="stalled-download"),
-    pytest.param("newer", {}, "missing", "updater", 18, "bağlantı kesildi", id="package-404"),
-    pytest.param("newer", {}, "no-description", "updater", 13, "sunucusuna ulaşılamadı", id="no-description"),
+    pytest.param("newer", {}, "missing", "updater", 44, "paketi vermedi (yanıt: 404 adres bulunamadı)",
+                 id="package-404"),
+    pytest.param("newer", {}, "redirected", "updater", 43, "başka bir adrese yönlendiriliyor (yanıt 301)",
+                 id="package-redirected"),
+    pytest.param("newer", {}, "short-unannounced", "updater", 45, "bağlantı erken kapandı",
+                 id="package-cut-without-length"),
+    pytest.param("newer", {}, "no-description", "updater", 40, "karşılamadı (yanıt: 404 adres bulunamadı)",
+                 id="no-description"),
+    pytest.param("newer", {}, "huge-description", "updater", 42, "çok büyük", id="description-of-10-MB"),
+    pytest.param("newer", {}, "page-for-version", "updater", 41, "sürüm metni yerine başka bir şey",
+                 id="version-text-is-a-page"),
+    # What the service sends as a version never reaches msiexec's command
+    # line nor a file's name: the described Version alone, then both.
+    pytest.param("newer", {"Version": INJECTED}, None, "updater", 15, "Version bir yapı damgası değil",
+                 id="command-in-the-described-version"),
+    pytest.param("newer", {"Version": INJECTED}, "injected-version", "updater", 41, "sürüm metni yerine",
+                 id="command-in-both-versions"),
 ]
 
 
@@ -173,12 +196,23 @@ def test_a_failed_update_says_why_and_leaves_the_launcher_as_it_was(session, ser
         service.replies["exe"] = stalled(body)
     elif reply == "missing":
         service.replies["exe"] = Reply(status=404, body=b"yok")
+    elif reply == "redirected":
+        service.replies["exe"] = Reply(status=301, headers=[("Location", "https://paket.example/T.exe")])
+    elif reply == "short-unannounced":
+        service.replies["exe"] = Reply(body=body[: len(body) // 2], length=False)
     elif reply == "no-description":
         service.replies["update"] = Reply(status=404, body=b"yok")
+    elif reply == "huge-description":
+        service.replies["update"] = Reply(body=b"#" * (10 * 1024 * 1024))
+    elif reply == "page-for-version":
+        service.replies["version"] = Reply(body="<html><body>Bakımdayız</body></html>".encode("utf-8"))
+    elif reply == "injected-version":
+        service.replies["version"] = Reply(body=INJECTED.encode())
     before = installed(road)
     text, exit_code = run_updater(session, "Brevanis", ACCESS_WORD)
     assert words in text
     assert exit_code == code
+    assert "<html" not in text and "other.msi" not in text and len(text) < 400
     assert installed(road) == before
     assert left_files(session) == []
     assert not pids(session, "ToviraB2b.exe"), "the launcher is not started again"

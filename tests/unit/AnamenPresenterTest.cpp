@@ -183,6 +183,26 @@ TEST(FormActivate, TheFirstActivationMarksTheTagThenChecksThenShakesHandsOnlyOnc
   }
 }
 
+// An updater that is not there: the shell says it could not start it, and
+// the customer is told where it should be and what to tell the dealer;
+// then the program ends as the hand-off does, with no handshake.
+TEST(FormActivate, AnUpdaterThatCannotStartIsSaidThenTheProgramEnds) {
+  World w;
+  w.AfterCreation();
+  w.state.ProgramDir = "C:\\Apps\\Launcher";
+  w.service.answers[fakes::kVersionUrl] = Answer::Body("20991231");
+  w.shell.missing = true;
+  w.presenter.FormActivate();
+  ASSERT_EQ(w.messages.boxes.size(), 1u);
+  const fakes::Box& box = w.messages.boxes[0];
+  EXPECT_EQ(box.kind, fakes::BoxKind::Plain);
+  EXPECT_NE(box.text.find("C:\\Apps\\Launcher\\ToviraB2bTm.exe"), Text::npos) << box.text;
+  EXPECT_NE(box.text.find(Cp1254FromUtf8(u8"Bayinize")), Text::npos) << box.text;
+  EXPECT_TRUE(w.app.Terminated());
+  EXPECT_EQ(PlainAddresses(w), std::vector<Text>{fakes::kVersionUrl});
+  EXPECT_EQ(w.state.DbReady, kNo);
+}
+
 // ---- Keyboard -------------------------------------------------------------
 
 constexpr std::uint16_t kVkSpace = 32, kVkA = 65, kVkF4 = 115;

@@ -91,6 +91,15 @@ TEST(ReadSettings, ReadsOnlyItsSectionAndTheLastOfAKey) {
        "SignInTimeout: must be a whole number of seconds from 1 to 3600: 3601"},
       {"a limit of 0000", kGood + "HttpRequestTimeout = 0000\n", "",
        "HttpRequestTimeout: must be a whole number of seconds from 1 to 3600: 0000"},
+      // The stamp is the form the updater takes a published version in.
+      {"a dotted stamp with a word", With("20160331", "5.2-beta_1"), "Brevanis", ""},
+      {"a stamp of 32", With("20160331", std::string(32, '9')), "Brevanis", ""},
+      {"a stamp of 33", With("20160331", std::string(33, '9')), "",
+       "BuildStamp: must be 1 to 32 ASCII letters, digits, '.', '-' or '_': " + std::string(33, '9')},
+      {"a stamp with a quote and a space", With("20160331", "1\" /i \"x"), "",
+       "BuildStamp: must be 1 to 32 ASCII letters, digits, '.', '-' or '_': 1\" /i \"x"},
+      {"a stamp with a backslash", With("20160331", "..\\x"), "",
+       "BuildStamp: must be 1 to 32 ASCII letters, digits, '.', '-' or '_': ..\\x"},
   };
   for (const ReadCase& c : cases) ExpectRead(c);
 }

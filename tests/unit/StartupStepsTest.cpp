@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/ServiceRequest.h"
+#include "context/ServiceAddress.h"
 #include "backoffice/StartupHandshake.h"
 #include "backoffice/UpdateCheck.h"
 #include "login/AnamenPresenter.h"

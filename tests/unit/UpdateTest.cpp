@@ -91,17 +91,33 @@ TEST_P(UnusableDescription, IsRefusedNamingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, UnusableDescription,
     testing::Values(
-        BadDescription{"empty", "", "Version"},
-        BadDescription{"html_page", "<html><body>404</body></html>", "anahtar"},
+        BadDescription{"empty", "", "Version"}, BadDescription{"html_page", "<html><body>404</body></html>", "anahtar"},
         BadDescription{"no_package", "Version=20160401\n", "paket"},
         BadDescription{"plain_http_elsewhere",
                        "Version=1\nExeUrl=http://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'), "ExeUrl"},
-        BadDescription{"ftp", "Version=1\nExeUrl=ftp://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'), "ExeUrl"},
-        BadDescription{"size_zero", "Version=1\nExeUrl=https://p/T.exe\nExeSize=0\nExeSha256=" + Text(64, 'a'), "ExeSize"},
-        BadDescription{"size_huge", "Version=1\nExeUrl=https://p/T.exe\nExeSize=999999999999\nExeSha256=" + Text(64, 'a'),
+        BadDescription{"ftp", "Version=1\nExeUrl=ftp://paket.example/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+                       "ExeUrl"},
+        BadDescription{"size_zero", "Version=1\nExeUrl=https://p/T.exe\nExeSize=0\nExeSha256=" + Text(64, 'a'),
+                       "ExeSize"},
+        BadDescription{"size_huge",
+                       "Version=1\nExeUrl=https://p/T.exe\nExeSize=999999999999\nExeSha256=" + Text(64, 'a'),
                        "ExeSize"},
         BadDescription{"short_hash", "Version=1\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=abc", "ExeSha256"},
-        BadDescription{"twice", "Version=1\nVersion=2\n", "Version"}),
+        BadDescription{"twice", "Version=1\nVersion=2\n", "Version"},
+        // What the service sends as a version names a file and is compared:
+        // a build stamp only, never command text or a path.
+        BadDescription{
+            "version_with_command",
+            "Version=16.4.1\" /i \"http://127.0.0.1:8080/other.msi\" X=\"\nExeUrl=https://p/T.exe\nExeSize=3\n"
+            "ExeSha256=" +
+                Text(64, 'a'),
+            "Version"},
+        BadDescription{"version_with_path",
+                       "Version=..\\..\\x.bat\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+                       "Version"},
+        BadDescription{"version_too_long",
+                       "Version=" + Text(33, '1') + "\nExeUrl=https://p/T.exe\nExeSize=3\nExeSha256=" + Text(64, 'a'),
+                       "Version"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PackageAddress, HttpsOrTheLoopback) {
@@ -113,6 +129,28 @@ TEST(PackageAddress, HttpsOrTheLoopback) {
   EXPECT_FALSE(IsAcceptedPackageAddress("http://user@paket.example/x"));
   EXPECT_FALSE(IsAcceptedPackageAddress("https:///x"));
   EXPECT_FALSE(IsAcceptedPackageAddress("https://p/a b"));
+}
+
+// The host checked is the host connected to: what WinHTTP reads as user info
+// ('#', '?' and all before an '@') or a backslash never passes for the loopback.
+TEST(PackageAddress, NoFormThatParsersReadDifferentlyPassesForTheLoopback) {
+  const char* const refused[] = {
+      "http://127.0.0.1#@192.0.2.2:8080/T.exe",
+      "http://127.0.0.1?@192.0.2.2:8080/T.exe",
+      "http://127.0.0.1:8080#@192.0.2.2/T.exe",
+      "http://localhost?x@192.0.2.2/T.exe",
+      "http://127.0.0.1@192.0.2.2/T.exe",
+      "http://192.0.2.2\\@127.0.0.1/T.exe",
+      "http://127.0.0.1\\.192.0.2.2/T.exe",
+      "http://127.0.0.1/T.exe#@192.0.2.2",
+      "http://127.0.0.1:80x@192.0.2.2/T.exe",
+      "http://127.0.0.1:8080:192.0.2.2/T.exe",
+      "http://[::1]x/T.exe",
+      "https://p#@192.0.2.2/T.exe",
+  };
+  for (const char* url : refused) EXPECT_FALSE(IsAcceptedPackageAddress(url)) << url;
+  EXPECT_TRUE(IsAcceptedPackageAddress("http://127.0.0.1:8080/T.exe?v=2"));
+  EXPECT_TRUE(IsAcceptedPackageAddress("http://127.0.0.1?v=2"));
 }
 
 // ------------------------------------------------------------------ run
@@ -198,7 +236,7 @@ TEST_F(UpdateRunTest, ALauncherInstalledByItsPackageGetsThePackageThroughMsiexec
   platform.msiFolder = "c:\\apps\\launcher\\";
   EXPECT_EQ(Update().end, UpdateEnd::Done);
   EXPECT_EQ(downloader.urls, std::vector<Text>{"https://paket.example/T.msi"});
-  EXPECT_EQ(platform.journal[2], "msiexec C:\\State\\msiexec-20160401.log");
+  EXPECT_EQ(platform.journal[2], "msiexec C:\\State\\msiexec.log");
 }
 
 struct MsiCase {
@@ -236,7 +274,7 @@ TEST_F(UpdateRunTest, TheFailedInstallNamesItsCodeAndLog) {
   platform.msiResult = {InstallResult::Kind::Failed, 1603};
   const Text message = OutcomeMessage(Update());
   EXPECT_NE(message.find("1603"), Text::npos) << message;
-  EXPECT_NE(message.find("C:\\State\\msiexec-20160401.log"), Text::npos) << message;
+  EXPECT_NE(message.find("C:\\State\\msiexec.log"), Text::npos) << message;
 }
 
 TEST_F(UpdateRunTest, NothingIsFetchedWhileTheLauncherRuns) {
@@ -282,12 +320,14 @@ TEST_F(UpdateRunTest, ChecksRefuseBeforeAnythingIsInstalled) {
        UpdateEnd::DescriptionUnusable},
       {[](UpdateWorld& t) { t.platform.msiFolder = "C:\\Apps\\Launcher"; }, UpdateEnd::NoPackageForInstall},
       {[](UpdateWorld& t) { t.downloader.failAfter = 100; }, UpdateEnd::DownloadBroken},
-      {[](UpdateWorld& t) { t.downloader.failAfter = 100, t.downloader.errorCode = 12002; }, UpdateEnd::DownloadStalled},
-      {[](UpdateWorld& t) { t.downloader.failAfter = 100, t.downloader.errorCode = 12175; }, UpdateEnd::CertificateRefused},
+      {[](UpdateWorld& t) { t.downloader.failAfter = 100, t.downloader.cause = HttpCause::TimedOut; },
+       UpdateEnd::DownloadStalled},
+      {[](UpdateWorld& t) { t.downloader.failAfter = 100, t.downloader.cause = HttpCause::Certificate; },
+       UpdateEnd::CertificateRefused},
       {[](UpdateWorld& t) { t.platform.diskFullAt = 150; }, UpdateEnd::DiskFull},
       {[](UpdateWorld& t) { t.downloader.announced = 301; }, UpdateEnd::WrongSize},
       {[](UpdateWorld& t) { t.downloader.body += "y"; }, UpdateEnd::WrongSize},
-      {[](UpdateWorld& t) { t.downloader.body.pop_back(); }, UpdateEnd::WrongSize},
+      {[](UpdateWorld& t) { t.downloader.body.pop_back(); }, UpdateEnd::DownloadShort},
       {[](UpdateWorld& t) { t.platform.hashOf = [](const Text&) { return Text(64, 'b'); }; }, UpdateEnd::WrongHash},
       {[](UpdateWorld& t) { t.platform.packageSignature = {}; }, UpdateEnd::PackageUnsigned},
       {[](UpdateWorld& t) { t.platform.packageSignature.kind = SignatureCheck::Kind::Invalid; },
@@ -308,6 +348,141 @@ TEST_F(UpdateRunTest, ChecksRefuseBeforeAnythingIsInstalled) {
               true)
         << "case " << i;
   }
+}
+
+// What the service sends as a version is data: a text that is not a build
+// stamp ends the run before anything is fetched or installed, and is never
+// shown nor put on a command line.
+TEST_F(UpdateRunTest, AVersionThatIsNotABuildStampEndsTheRunUnusedAndUnshown) {
+  const Text injected = "16.4.1\" /i \"http://127.0.0.1:8080/other.msi\" X=\"";
+  const Text msi = "MsiUrl=https://p/T.msi\nMsiSize=300\nMsiSha256=" + kHash + "\n";
+  struct Case {
+    const char* name;
+    Text versionText, describedVersion;
+    UpdateEnd end;
+    Text named;  // what the message names
+  };
+  const Case cases[] = {
+      {"the description's Version", "20160401", injected, UpdateEnd::DescriptionUnusable, Text("Version")},
+      {"both, as the attack needs", injected, injected, UpdateEnd::NotAVersion, Turkish(u8"sürüm metni")},
+      {"a page for a version", "<html><body>Bak\xFDm</body></html>", "20160401", UpdateEnd::NotAVersion,
+       Turkish(u8"sürüm metni")},
+      {"an empty version text", "", "20160401", UpdateEnd::NotAVersion, Turkish(u8"sürüm metni")},
+      {"a long version text", Text(200 * 1024, '7'), "20160401", UpdateEnd::NotAVersion, Turkish(u8"sürüm metni")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateWorld t;
+    t.platform.msiFolder = "C:\\Apps\\Launcher";
+    t.service.answers[kVersionUrl] = fakes::Answer::Body(c.versionText);
+    t.service.answers[kUpdateUrl] = fakes::Answer::Body("Version=" + c.describedVersion + "\n" + msi);
+    const UpdateOutcome outcome = t.Update();
+    const Text message = OutcomeMessage(outcome);
+    EXPECT_EQ(outcome.end, c.end) << message;
+    EXPECT_NE(message.find(c.named), Text::npos) << message;
+    EXPECT_EQ(message.find("other.msi"), Text::npos) << message;
+    EXPECT_EQ(message.find("<html"), Text::npos) << message;
+    EXPECT_LT(message.size(), 400u);
+    EXPECT_FALSE(t.Installed());
+    EXPECT_TRUE(t.downloader.urls.empty());
+  }
+}
+
+// Each failure of an answer says what happened in words of its own: what
+// the server answered, that it redirected, that it sent too much or too
+// little; never "could not be reached" for a server that answered.
+TEST_F(UpdateRunTest, EachFailedAnswerSaysWhatTheServerDid) {
+  using fakes::Answer;
+  struct Case {
+    const char* name;
+    std::function<void(UpdateWorld&)> arrange;
+    UpdateEnd end;
+    Text shown;  // in the message
+  };
+  const std::vector<Case> cases{
+      {"version 404", [](UpdateWorld& t) { t.service.answers[kVersionUrl] = Answer::Failure(HttpCause::Status, 404); },
+       UpdateEnd::ServiceRefused, Turkish(u8"404 adres bulunamadı")},
+      {"description 404",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 404); },
+       UpdateEnd::ServiceRefused, Turkish(u8"404")},
+      {"description 503",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Status, 503); },
+       UpdateEnd::ServiceRefused, Turkish(u8"503 hizmet")},
+      {"version redirected",
+       [](UpdateWorld& t) { t.service.answers[kVersionUrl] = Answer::Failure(HttpCause::Redirected, 301); },
+       UpdateEnd::ServiceRefused, Turkish(u8"301 başka bir adrese yönlendirme")},
+      {"description of 10 MB",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::TooLarge, 0); },
+       UpdateEnd::AnswerTooLarge, Turkish(u8"çok büyük")},
+      {"description's certificate revoked",
+       [](UpdateWorld& t) { t.service.answers[kUpdateUrl] = Answer::Failure(HttpCause::Certificate, 0); },
+       UpdateEnd::CertificateRefused, Turkish(u8"sertifika")},
+      {"no server", [](UpdateWorld& t) { t.service.answers.erase(kUpdateUrl); }, UpdateEnd::ServiceUnreachable,
+       Turkish(u8"ulaşılamadı")},
+      {"package redirected",
+       [](UpdateWorld& t) {
+         t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Redirected, t.downloader.status = 302;
+       },
+       UpdateEnd::PackageRedirected, Turkish(u8"yönlendiriliyor (yanıt 302)")},
+      {"package 404",
+       [](UpdateWorld& t) {
+         t.downloader.failAfter = 0, t.downloader.cause = HttpCause::Status, t.downloader.status = 404;
+       },
+       UpdateEnd::PackageRefused, Turkish(u8"404 adres bulunamadı")},
+      {"package broke off its length",
+       [](UpdateWorld& t) { t.downloader.failAfter = 200, t.downloader.cause = HttpCause::BrokeOff; },
+       UpdateEnd::DownloadBroken, Turkish(u8"bağlantı kesildi")},
+      {"package cut short without a length", [](UpdateWorld& t) { t.downloader.body.resize(120); },
+       UpdateEnd::DownloadShort, Turkish(u8"300 baytından yalnızca 120 bayt geldi")},
+      {"package's hash cannot be made",
+       [](UpdateWorld& t) {
+         t.platform.hashOf = [](const Text&) -> Text {
+           throw PlatformError("CryptHashData failed", "CryptHashData", 8);
+         };
+       },
+       UpdateEnd::VerificationFailed, Turkish(u8"doğrulanamadı (CryptHashData failed)")},
+      {"a system's long words are cut",
+       [](UpdateWorld& t) {
+         t.platform.hashOf = [](const Text&) -> Text { throw PlatformError(Text(200 * 1024, 'w'), "X", 8); };
+       },
+       UpdateEnd::VerificationFailed, Text("www\x85")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateWorld t;
+    c.arrange(t);
+    const UpdateOutcome outcome = t.Update();
+    const Text message = OutcomeMessage(outcome);
+    EXPECT_EQ(outcome.end, c.end) << message;
+    EXPECT_NE(message.find(c.shown), Text::npos) << message;
+    EXPECT_LT(message.size(), 400u);
+    EXPECT_FALSE(t.Installed());
+    EXPECT_FALSE(t.Started());
+  }
+}
+
+// Whatever a detail holds (a system's words, a server's, a certificate's
+// name), no message grows past a box the screen can show, and a detail's own
+// text is never read for marks.
+TEST(OutcomeMessage, EveryMessageIsBoundedWhateverItsDetails) {
+  const Text huge(200 * 1024, 'w');
+  for (int code = 0; code < 64; ++code) {
+    const Text message = OutcomeMessage(UpdateOutcome{static_cast<UpdateEnd>(code), huge, huge});
+    EXPECT_LT(message.size(), 700u) << code;
+  }
+  const Text message = OutcomeMessage(UpdateOutcome{UpdateEnd::VerificationFailed, "a {2} b", "X"});
+  EXPECT_NE(message.find("(a {2} b)"), Text::npos) << message;
+}
+
+// An editor that marks its UTF-8 puts the mark before the text: read past it,
+// in the version text and in the description.
+TEST_F(UpdateRunTest, AByteOrderMarkIsReadPast) {
+  const Text mark = "\xEF\xBB\xBF";
+  service.answers[kVersionUrl] = fakes::Answer::Body(mark + "20160401\r\n");
+  service.answers[kUpdateUrl] = fakes::Answer::Body(mark + Described());
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, UpdateEnd::Done) << OutcomeMessage(outcome);
+  EXPECT_TRUE(Started());
 }
 
 TEST_F(UpdateRunTest, AnUnsignedUpdaterTakesUnsignedPackagesOnlyWithTheTrialKey) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <regex>
 
+#include "context/BuildStamp.h"
 #include "context/Scrambler.h"
 #include "tools/ScrambleKeyRules.h"
 
@@ -207,6 +208,11 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
     if (!s.values.count(key)) return fail(key, "missing in section [Degerler]");
   for (const char* key : kNotEmpty)
     if (s[key].empty()) return fail(key, "is empty");
+  // The stamp is what the service publishes and the updater takes as a
+  // version: one form for all three.
+  if (!HasBuildStampForm(s["BuildStamp"]))
+    return fail("BuildStamp", "must be 1 to " + std::to_string(kMaxBuildStampLength) +
+                                  " ASCII letters, digits, '.', '-' or '_': " + Shown(s["BuildStamp"]));
 
   // ScrambleKey: decimal or 0x-hex, 0..65535.
   const Text& keyText = s["ScrambleKey"];
