@@ -73,13 +73,14 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   source "$root/tests/support/workers.sh"
   mkdir -p "$root/build"
   workers="$(tovira_test_workers)"
-  { read -r worker_settings; read -r https_worker_settings; } < <(/usr/bin/python3 \
+  { read -r worker_settings; read -r https_worker_settings; read -r rollout_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
   echo "build.sh: build/win32-test: the exe the tests run, and its copies"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
         -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \
         -DTOVIRA_WORKER_SETTINGS="$worker_settings" \
-        -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" >/dev/null
+        -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" \
+        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

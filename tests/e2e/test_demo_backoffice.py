@@ -3,7 +3,6 @@ demo/backoffice.py on loopback with a settings file of its own, the real
 scramble tool, and the demo's sign-in function in the test PostgreSQL; the
 updates it publishes from a folder, the reports it keeps and its roll-out
 page."""
-import os
 import re
 import shutil
 import socket
@@ -16,15 +15,15 @@ import urllib.request
 
 import pytest
 
+from backoffice_support import BACKOFFICE, SCRAMBLE, describe_folder
+from backoffice_support import start_office as office_process
 from browser_support import page_dom, screenshot
 from config_service import scramble
 from database_support import load_sql, psql
 from tls_support import Pki, TRUSTED_ROOT
-from wine_session import ROOT, wait_until
+from wine_session import ROOT
 
 KEY = 0x70A5
-SCRAMBLE = os.environ.get("TOVIRA_SCRAMBLE_TOOL", str(ROOT / "build/native/tools/scramble"))
-BACKOFFICE = ROOT / "demo/backoffice.py"
 sys.path.insert(0, str(ROOT / "demo"))
 from update_ends import UPDATE_ENDS  # noqa: E402
 
@@ -64,19 +63,7 @@ def start_office(postgres, folder, scheme="http", tls_args=(), extra=()):
     text = folder / "connection-text"
     text.write_text("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5;Database=ş;Uid=b2b_giris;Pwd=gizli;\n")
     log_path = folder / "log"
-    with open(log_path, "wb") as log:
-        proc = subprocess.Popen(["/usr/bin/python3", str(BACKOFFICE), "--settings", str(write_settings(folder, base)),
-                                 "--scramble", SCRAMBLE, "--connection-text-file", str(text), *tls_args, *extra, "--",
-                                 "-h", "127.0.0.1", "-p", str(postgres["port"]), "-U", postgres["user"],
-                                 "-d", postgres["db"]], stdout=subprocess.DEVNULL, stderr=log)
-
-    def up():
-        if proc.poll() is not None:
-            raise AssertionError(log_path.read_text())
-        with socket.socket() as s:
-            return s.connect_ex(("127.0.0.1", port)) == 0
-
-    wait_until(up, 20, what="the back office to listen")
+    proc = office_process(write_settings(folder, base), postgres, text, log_path, [*tls_args, *extra])
     return proc, base, log_path
 
 
@@ -206,9 +193,6 @@ def test_what_cannot_serve_is_refused_before_listening(tmp_path, scheme, args, w
 
 # ------------------------------------------------- publishing an update
 
-DESCRIBE = ROOT / "packaging/describe.py"
-
-
 def ship_folder(where, base, stamp):
     """A build's folder as scripts/ship.sh leaves it, its description and
     version text written by the ship build's own step."""
@@ -216,8 +200,7 @@ def ship_folder(where, base, stamp):
     build.mkdir(parents=True)
     (build / "ToviraB2b.exe").write_bytes(f"MZ launcher {stamp} ".encode() * 500)
     (build / f"ToviraB2b-{stamp}.msi").write_bytes(f"msi {stamp} ".encode() * 700)
-    subprocess.run(["/usr/bin/python3", str(DESCRIBE), "--write", str(build), "--url", f"{base}/Paket/",
-                    "--stamp", stamp, "--name", build.name], check=True, capture_output=True, timeout=60)
+    describe_folder(build, base, stamp)
     return build
 
 
