@@ -12,12 +12,14 @@ import pytest
 from backoffice_support import describe_folder, port_of, start_office, stop_office
 from browser_support import page_dom, screenshot
 from database_support import psql
-from update_support import Signing, new_run, remove_updater, reset_state, wait_updater_gone
+from update_support import (Signing, close_box, new_run, remove_updater, reset_state, start_updater, updater_box,
+                            wait_updater_gone)
 from wine_session import LAUNCHER_DIR, ROOT, UPDATER, wait_until
 
 OLD, NEW = "20160331", "20160401"
 BUILDS = ROOT / "build/win32-test/rollout"
 SETTINGS = ROOT / f"build/test-settings-rollout-{OLD}.ini"
+ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
 
 
 @pytest.fixture
@@ -48,21 +50,38 @@ def office(postgres, connection_text, tmp_path):
         stop_office(proc)
 
 
-def test_a_published_update_reaches_the_pc_and_its_report_shows_on_the_rollout_page(session, launcher, builds,
-                                                                                   office, tmp_path):
-    # The newer build's folder, as the ship build leaves it with --publish-url.
-    folder = tmp_path / "dist" / f"Brevanis-{NEW}"
+def publish(office, builds, folder, spoil=None):
+    """The newer build's folder as the ship build leaves it with --publish-url,
+    copied into the published folder, then, last, its version text."""
     folder.mkdir(parents=True)
     shutil.copy(builds["newer"], folder / "ToviraB2b.exe")
     describe_folder(folder, office["base"], NEW)
-    # Publishing: the folder, then, last, its version text.
     shutil.copytree(folder, office["published"] / folder.name)
+    if spoil:
+        spoil(office["published"] / folder.name / "guncelleme.txt")
     shutil.copy(folder / "surum.txt", office["published"] / "surum.txt")
 
+
+def place_builds(session, builds):
     reset_state(session)
     place = session.host_path(LAUNCHER_DIR)
     place.mkdir(parents=True, exist_ok=True)
+    shutil.copy(builds["launcher"], place / "ToviraB2b.exe")
     shutil.copy(builds["updater"], place / UPDATER)
+    return place
+
+
+def rollout_section(office, version):
+    """The version's section of the roll-out page, as the browser shows it, once it is there."""
+    page = office["base"] + "/Yonetim/Dagitim"
+    return wait_until(lambda: re.search(rf'<section class="surum" data-version="{version}">(.*?)</section>',
+                                        page_dom(page), re.S), 30, interval=1, what="the report on the page").group(1)
+
+
+def test_a_published_update_reaches_the_pc_and_its_report_shows_on_the_rollout_page(session, launcher, builds,
+                                                                                   office, tmp_path):
+    publish(office, builds, tmp_path / "dist" / f"Brevanis-{NEW}")
+    place = place_builds(session, builds)
     try:
         old = launcher.start(clean=False, exe=builds["launcher"])
         assert old.wait_exit(30) == 0
@@ -73,14 +92,36 @@ def test_a_published_update_reaches_the_pc_and_its_report_shows_on_the_rollout_p
     finally:
         remove_updater(session)
 
-    page = office["base"] + "/Yonetim/Dagitim"
-    section = wait_until(lambda: re.search(rf'<section class="surum" data-version="{NEW}">(.*?)</section>',
-                                           page_dom(page), re.S), 30, interval=1, what="the report on the page")
-    assert re.search(r'<b class="toplam">1</b>.*<b class="yeni">1</b>', section.group(1), re.S)
+    section = rollout_section(office, NEW)
+    assert re.search(r'<b class="toplam">1</b>.*<b class="yeni">1</b>', section, re.S)
     assert re.search(r'data-code="0"><td class="kod">0</td><td class="metin">Yeni sürüm başlatıldı</td>'
-                     r'<td class="sayi">1</td>', section.group(1))
-    screenshot(page, "rollout-after-the-road", height=700)
+                     r'<td class="sayi">1</td>', section)
+    screenshot(office["base"] + "/Yonetim/Dagitim", "rollout-after-the-road", height=700)
     # What the updater sent: the firm, both versions, the road, its end.
     row = psql(office["pg"], "-c", "SELECT firma, onceki, sonraki, yayin, yol, kod FROM b2b_guncelleme_rapor")
     assert row == f"Brevanis|{OLD}|{NEW}|{NEW}|exe|0"
     assert "GET /Guncelleme/Rapor.aspx kept -> 200" in office["log"].read_text()
+
+
+def test_a_failed_run_reports_while_its_message_shows_and_keeps_its_exit_code(session, launcher, builds, office,
+                                                                             tmp_path):
+    def wrong_checksum(description):
+        description.write_text(re.sub(r"ExeSha256=\w+", "ExeSha256=" + "0" * 64, description.read_text()))
+    publish(office, builds, tmp_path / "dist" / f"Brevanis-{NEW}", wrong_checksum)
+    place = place_builds(session, builds)
+    try:
+        updater = start_updater(session, "Brevanis", ACCESS_WORD)
+        box = updater_box(session)
+        assert "SHA-256 tutmuyor" in box["box_text"]
+        # The report is on the page while the message still shows.
+        section = rollout_section(office, NEW)
+        assert re.search(r'<b class="toplam">1</b>.*<b class="yeni">0</b>.*<b class="hatali">1</b>', section, re.S)
+        assert 'data-code="22"><td class="kod">22</td><td class="metin">İndirilen paket tanımdakiyle aynı değil' \
+            in section
+        close_box(session, box)
+        assert updater.wait(30) == 22
+        assert (place / "ToviraB2b.exe").read_bytes() == builds["launcher"].read_bytes()
+    finally:
+        remove_updater(session)
+    row = psql(office["pg"], "-c", "SELECT firma, onceki, sonraki, yayin, yol, kod FROM b2b_guncelleme_rapor")
+    assert row == f"Brevanis|{OLD}|{OLD}|{NEW}|exe|22"
