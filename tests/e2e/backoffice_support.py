@@ -27,9 +27,12 @@ def start_office(settings, postgres, connection_text_file, log_path, extra=()):
                                  "-U", postgres["user"], "-d", postgres["db"]],
                                 stdout=subprocess.DEVNULL, stderr=log)
 
+    # Its own line once it listens: another process on the port is not it.
     def up():
         if proc.poll() is not None:
             raise AssertionError(log_path.read_text())
+        if "[back office] configuration service on" not in log_path.read_text(errors="replace"):
+            return False
         with socket.socket() as s:
             return s.connect_ex(("127.0.0.1", port)) == 0
 

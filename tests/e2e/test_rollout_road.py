@@ -4,8 +4,11 @@ then its version text; under Wine the older build's launcher hands off, its
 updater takes the newer build from the back office, starts it and reports
 how the run ended, and the roll-out page shows that report. Two real builds
 of two stamps (build/win32-test/rollout/<stamp>/), signed at test time."""
+import fcntl
 import re
 import shutil
+import tempfile
+from pathlib import Path
 
 import pytest
 
@@ -36,7 +39,14 @@ def builds(tmp_path):
 
 @pytest.fixture
 def office(postgres, connection_text, tmp_path):
-    """The reference back office on the builds' own port, publishing from a folder."""
+    """The reference back office on the builds' own port, publishing from a
+    folder; the port is one for all workers, so they take turns."""
+    with open(Path(tempfile.gettempdir()) / f"tovira-rollout-{port_of(SETTINGS)}.lock", "a") as turn:
+        fcntl.flock(turn, fcntl.LOCK_EX)
+        yield from serve_office(postgres, connection_text, tmp_path)
+
+
+def serve_office(postgres, connection_text, tmp_path):
     published = tmp_path / "yayin"
     published.mkdir()
     text = tmp_path / "connection-text"

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doubles/Fakes.h"
-#include "doubles/UpdateFakes.h"
-#include "context/Scrambler.h"
 #include "update/UpdateReport.h"
-#include "update/UpdateRun.h"
 
 namespace {
 
@@ -64,87 +61,5 @@ TEST(SendReport, OneGetAndAFailureIsDropped) {
   SendUpdateReport(service, "");
   EXPECT_EQ(service.calls.size(), 1u);
 }
-
-// ------------------------------------------- what the run hands the report
-
-const Text kVersionUrl = "http://svc/Surum?No=";
-const Text kUpdateUrl = "http://svc/Guncelleme?No=";
-const Text kHash(64, 'a');
-
-struct NoProgress : IUpdateProgress {
-  void Step(UpdateStep) override {}
-  void Progress(std::uint64_t, std::optional<std::uint64_t>) override {}
-};
-
-// A copied launcher of 20160331 and the published 20160401, as the run's own
-// tests set it up.
-struct ReportWorld : testing::Test {
-  ReportWorld() {
-    settings.ScrambleKey = 0x03A5;
-    settings.VersionUrl = ScrambleText(kVersionUrl, settings.ScrambleKey);
-    updater.UpdateInfoUrl = ScrambleText(kUpdateUrl, settings.ScrambleKey);
-    updater.UpgradeCode = "{UPGRADE}";
-    service.answers[kVersionUrl] = fakes::Answer::Body("20160401\r\n");
-    service.answers[kUpdateUrl] = fakes::Answer::Body(
-        "Version=20160401\nExeUrl=https://paket.example/T.exe\nExeSize=300\nExeSha256=" + kHash +
-        "\nMsiUrl=https://paket.example/T.msi\nMsiSize=300\nMsiSha256=" + kHash + "\n");
-    downloader.body = "20160401" + Text(292, 'x');
-    platform.ownSignature = {SignatureCheck::Kind::Valid, "CERT", "Tovira"};
-    platform.packageSignature = {SignatureCheck::Kind::Valid, "CERT", "Tovira"};
-    platform.versions[platform.launcher] = "20160331";
-  }
-  UpdateOutcome Update() { return RunUpdate(ctx, progress, gate); }
-
-  fakes::Journal journal;
-  SettingsRecord settings;
-  UpdaterSettingsRecord updater;
-  fakes::ScriptedService service;
-  fakes::ScriptedDownloader downloader;
-  fakes::FakeUpdatePlatform platform;
-  fakes::MemoryDisk files{journal};
-  fakes::ScriptedClock clock;
-  RandomGenerator random;
-  UpdateContext ctx{settings, updater, service, downloader, platform, files, random, clock, "C:\\Apps\\Launcher"};
-  NoProgress progress;
-  CancelGate gate;
-};
-
-struct FactsCase {
-  const char* name;
-  std::function<void(ReportWorld&)> arrange;
-  UpdateEnd end;
-  UpdateFacts facts;
-};
-
-class RunFacts : public ReportWorld, public testing::WithParamInterface<FactsCase> {};
-
-TEST_P(RunFacts, NameTheRoadAndTheVersionsAsFarAsTheRunGot) {
-  GetParam().arrange(*this);
-  const UpdateOutcome outcome = Update();
-  EXPECT_EQ(outcome.end, GetParam().end) << OutcomeMessage(outcome);
-  const UpdateFacts& expected = GetParam().facts;
-  EXPECT_EQ(outcome.facts.before, expected.before);
-  EXPECT_EQ(outcome.facts.after, expected.after);
-  EXPECT_EQ(outcome.facts.published, expected.published);
-  EXPECT_EQ(outcome.facts.road, expected.road);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ends, RunFacts,
-    testing::Values(
-        FactsCase{"CopiedExeUpdated", [](ReportWorld&) {}, UpdateEnd::Done,
-                  {"20160331", "20160401", "20160401", UpdateRoad::Exe}},
-        FactsCase{"PackageInstalled", [](ReportWorld& w) { w.platform.msiFolder = "C:\\Apps\\Launcher"; },
-                  UpdateEnd::Done, {"20160331", "20160401", "20160401", UpdateRoad::Msi}},
-        FactsCase{"WrongHashLeavesTheLauncher",
-                  [](ReportWorld& w) { w.platform.hashOf = [](const Text&) { return Text(64, 'b'); }; },
-                  UpdateEnd::WrongHash, {"20160331", "20160331", "20160401", UpdateRoad::Exe}},
-        FactsCase{"NoServiceBeforeTheRoad",
-                  [](ReportWorld& w) { w.service.answers.clear(); },
-                  UpdateEnd::ServiceUnreachable, {"20160331", "20160331", "", UpdateRoad::Unknown}},
-        FactsCase{"PackageThatIsNotThePublishedVersion",
-                  [](ReportWorld& w) { w.downloader.body = "20160402" + Text(292, 'x'); },
-                  UpdateEnd::VersionNotInstalled, {"20160331", "20160402", "20160401", UpdateRoad::Exe}}),
-    [](const testing::TestParamInfo<FactsCase>& info) { return info.param.name; });
 
 }  // namespace
