@@ -4,8 +4,8 @@
 # Wine tests run. What a firm ships is made by scripts/ship.sh, into a
 # folder of its own under dist/.
 # Usage: scripts/build.sh [--sign CERT.pfx] [--msi] [--updater ToviraB2bTm.exe]
-#                         [--per-machine] [settings.ini]
-#   --sign, --msi, --updater and --per-machine hand over to scripts/ship.sh
+#                         [--per-machine] [--publish-url URL] [settings.ini]
+#   --sign, --msi, --updater, --per-machine and --publish-url hand over to scripts/ship.sh
 #   once build/win32 is built (its options of the same names; --msi alone
 #   ships unsigned).
 #   TOVIRA_JOBS caps the parallel jobs (default: every core).
@@ -24,12 +24,15 @@ while [ $# -gt 0 ]; do
       [ -f "${2:-}" ] || { echo "build.sh: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
       ship+=(--updater "$(realpath "$2")"); shift 2 ;;
     --per-machine) ship+=(--per-machine); shift ;;
+    --publish-url)
+      [ -n "${2:-}" ] || { echo "build.sh: --publish-url needs the address the packages are published under" >&2; exit 2; }
+      ship+=(--publish-url "$2"); shift 2 ;;
     -*) echo "build.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 if [ -z "$shipping" ] && [ ${#ship[@]} -gt 0 ]; then
-  echo "build.sh: --updater and --per-machine go with --msi or --sign" >&2; exit 2
+  echo "build.sh: --updater, --per-machine and --publish-url go with --msi or --sign" >&2; exit 2
 fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
@@ -73,13 +76,14 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   source "$root/tests/support/workers.sh"
   mkdir -p "$root/build"
   workers="$(tovira_test_workers)"
-  { read -r worker_settings; read -r https_worker_settings; } < <(/usr/bin/python3 \
+  { read -r worker_settings; read -r https_worker_settings; read -r rollout_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
   echo "build.sh: build/win32-test: the exe the tests run, and its copies"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
         -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \
         -DTOVIRA_WORKER_SETTINGS="$worker_settings" \
-        -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" >/dev/null
+        -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" \
+        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

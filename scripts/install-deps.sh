@@ -17,6 +17,7 @@ packages=(
   python3 python3-pil python3-pytest python3-pytest-xdist python3-pefile
   openbox osslsigncode openssl wixl msitools
   file procps libbenchmark-dev
+  chromium
 )
 
 missing=()

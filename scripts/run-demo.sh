@@ -158,12 +158,16 @@ fi
 source "$root/demo/database.sh"
 demo_db_start "$state/pg"
 say "demo database on 127.0.0.1:$DEMO_DB_PORT (data in .run/demo/pg)"
+# The published folder: a build's folder from scripts/ship.sh --publish-url
+# and then its surum.txt, copied in while the demo runs.
+mkdir -p "$state/yayin"
 start_group "$state/backoffice.log" "$python" "$root/demo/backoffice.py" --settings "$settings" \
-  --scramble "$scramble" --connection-text-file "$DEMO_DB_DIR/connection-text" \
+  --scramble "$scramble" --connection-text-file "$DEMO_DB_DIR/connection-text" --publish "$state/yayin" \
   -- -h "$DEMO_DB_SOCKET" -p "$DEMO_DB_PORT" -U "$DEMO_DB_ADMIN" -d "$DEMO_DB_NAME"
 for _ in $(seq 50); do port_busy "$port" && break; sleep 0.1; done
 port_busy "$port" || { cat "$state/backoffice.log" >&2; die "the configuration service did not start"; }
-say "configuration service on 127.0.0.1:$port"
+say "configuration service on 127.0.0.1:$port; updates published from .run/demo/yayin;"
+say "  the roll-out page: http://127.0.0.1:$port/Yonetim/Dagitim"
 
 spool="$state/spool"
 rm -f "$state/portal-opened"

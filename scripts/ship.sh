@@ -6,15 +6,21 @@
 # <out>/<firm code in plain letters>-<BuildStamp>[-permachine]/ only when
 # every step passed:
 #   ToviraB2b.exe, ToviraB2bTm.exe (when there is one), ToviraB2b-<stamp>.msi
-#   (or ...-permachine.msi), a .sha256 beside each, ProductCode.txt.
+#   (or ...-permachine.msi), a .sha256 beside each, ProductCode.txt, and with
+#   --publish-url the update description guncelleme.txt and the version text
+#   surum.txt (packaging/describe.py).
 # On a failure the message names the step, and that folder (an earlier
 # build's of the same stamp, or none) is left as it was.
 # Usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine]
-#                        [--updater ToviraB2bTm.exe] [--out DIR] [--check] settings.ini
+#                        [--updater ToviraB2bTm.exe] [--publish-url URL] [--out DIR] [--check] settings.ini
 #   --sign: Authenticode with that PFX, its password in TOVIRA_SIGN_PASSWORD or
 #     TOVIRA_SIGN_PASSWORD_FILE (see scripts/ship-exe.sh); without it nothing
 #     is signed and the output says so.
 #   --updater: the firm's own updater, in place of the tree's ToviraB2bTm.
+#   --publish-url: the address the builds' folders are published under
+#     (https://, plain http:// on the loopback only): the description names
+#     the packages at URL<folder>/<file>, checked against them before the
+#     folder is put in place.
 #   --out: the folder that holds the builds' folders (default dist/).
 #   --check: the first two steps only (scripts/build.sh asks before it builds).
 #   TOVIRA_SHIP_TREE: the build tree (default build/win32, the one
@@ -22,8 +28,8 @@
 #   TOVIRA_JOBS caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cert="" per_machine="" updater="" out="$root/dist" check_only=""
-usage="usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine] [--updater ToviraB2bTm.exe] [--out DIR] [--check] settings.ini"
+cert="" per_machine="" updater="" out="$root/dist" check_only="" publish_url=""
+usage="usage: scripts/ship.sh [--sign CERT.pfx] [--per-machine] [--updater ToviraB2bTm.exe] [--publish-url URL] [--out DIR] [--check] settings.ini"
 while [ $# -gt 0 ]; do
   case "$1" in
     --sign)
@@ -34,6 +40,9 @@ while [ $# -gt 0 ]; do
     --updater)
       [ -f "${2:-}" ] || { echo "ship: --updater needs the updater's file (ToviraB2bTm.exe), not '${2:-}'" >&2; exit 2; }
       updater="$(realpath "$2")"; shift 2 ;;
+    --publish-url)
+      [ -n "${2:-}" ] || { echo "ship: --publish-url needs the address the packages are published under" >&2; exit 2; }
+      publish_url="$2"; shift 2 ;;
     --out)
       [ -n "${2:-}" ] || { echo "ship: --out needs a folder" >&2; exit 2; }
       out="$(realpath -m "$2")"; shift 2 ;;
@@ -68,6 +77,8 @@ check_args=(--settings "$settings")
     "${check_args[@]}" || echo "")
 [ -n "${package:-}" ] || exit 1  # make_msi said why
 target="$out/${folder// /-}-$stamp${per_machine:+-permachine}"
+describe=(/usr/bin/python3 "$root/packaging/describe.py")
+if [ -n "$publish_url" ]; then publish_url="$("${describe[@]}" --check-url "$publish_url")"; fi
 
 # The trial key that lets an unsigned updater install unsigned packages has
 # no place in a signed build.
@@ -143,6 +154,13 @@ product="$(msiinfo export "$staging/$package" Property | sed -n 's/^ProductCode\
 printf '%s\n' "$product" > "$staging/ProductCode.txt"
 (cd "$staging" && sha256sum -c --quiet ./*.sha256)
 
+if [ -n "$publish_url" ]; then
+  begin "description"
+  # Written from the files as shipped and read back against them: a
+  # description that does not match its packages never leaves the staging.
+  "${describe[@]}" --write "$staging" --url "$publish_url" --stamp "$stamp" --name "$(basename "$target")" >/dev/null
+fi
+
 begin "publish"
 # An earlier build of the same stamp is set aside, then removed once the new
 # one is in place.
@@ -163,3 +181,9 @@ echo "ship: $target ($(( SECONDS - started )) s):"
 echo "ship: ProductCode $product: uninstall with msiexec /x $product /qn"
 [ -n "$cert" ] || echo "ship: NOTHING in it is signed (give --sign CERT.pfx)"
 [ -n "$updater" ] || echo "ship: WARNING: no ToviraB2bTm.exe in it (see the package's warning above)"
+if [ -n "$publish_url" ]; then
+  echo "ship: to publish, copy $(basename "$target")/ whole to the place served at $publish_url,"
+  echo "ship:   then, last, its surum.txt to where VersionUrl is served (see \"Publishing an update\" in the README)"
+else
+  echo "ship: no update description (guncelleme.txt): give --publish-url with the packages' address"
+fi

@@ -19,7 +19,7 @@ struct Ended {
 };
 
 [[noreturn]] void End(UpdateEnd end, Text one = {}, Text two = {}) {
-  throw Ended{UpdateOutcome{end, std::move(one), std::move(two)}};
+  throw Ended{UpdateOutcome{end, std::move(one), std::move(two), {}}};
 }
 
 struct CancelledDownload {};
@@ -176,7 +176,7 @@ void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text
   }
 }
 
-UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
+UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate, UpdateFacts& facts) {
   progress.Step(UpdateStep::Preparing);
   progress.Progress(0, std::nullopt);
   // In slices, so that "İptal" ends the wait too.
@@ -200,6 +200,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   // shown nor used.
   const Text published = Request(ctx, ctx.settings.VersionUrl);
   if (!HasBuildStampForm(published)) End(UpdateEnd::NotAVersion);
+  facts.published = published;
   CheckCancelled(gate);
   Text reason;
   const std::optional<PackageDescription> description = ReadDescription(Request(ctx, ctx.updater.UpdateInfoUrl), reason);
@@ -208,12 +209,14 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
 
   const std::optional<Text> msiFolder = ctx.platform.InstalledByMsi(ctx.updater.UpgradeCode);
   const bool byMsi = msiFolder && SameFolder(*msiFolder, ctx.programDir);
+  facts.road = byMsi ? UpdateRoad::Msi : UpdateRoad::Exe;
   const std::optional<PackageEntry>& entry = byMsi ? description->msi : description->exe;
   if (!entry) End(UpdateEnd::NoPackageForInstall, byMsi ? "MSI" : "exe");
 
   // No loop: the package that was installed already and left another
   // version in place is not installed again.
   const Text installed = ctx.platform.FileVersion(launcher);
+  facts.before = installed;
   if (const std::optional<LastInstall> last = ReadLastInstall(ctx);
       last && last->sha256 == entry->sha256 && last->version == installed && installed != description->version)
     End(UpdateEnd::VersionNotInstalled, installed, description->version);
@@ -258,6 +261,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   package.reset();  // the staged file goes before the new launcher starts
 
   const Text now = ctx.platform.FileVersion(launcher);
+  facts.after = now;
   WriteLastInstall(ctx, LastInstall{entry->sha256, now});
   if (now != description->version) End(UpdateEnd::VersionNotInstalled, now, description->version);
   if (!ctx.platform.Start(launcher)) End(UpdateEnd::StartFailed);
@@ -267,13 +271,28 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
 }  // namespace
 
 UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
+  UpdateFacts facts;
+  UpdateOutcome outcome;
   try {
-    return Run(ctx, progress, gate);
+    outcome = Run(ctx, progress, gate, facts);
   } catch (const Ended& ended) {
-    return ended.outcome;
+    outcome = ended.outcome;
   } catch (const LauncherError& e) {
-    return UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}};
+    outcome = UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}, {}};
   }
+  // An end before the launcher's version was read, or before the install
+  // was done, left the launcher as it is now.
+  if (facts.before.empty() || facts.after.empty()) {
+    Text now;
+    try {
+      now = ctx.platform.FileVersion(ctx.programDir + "\\ToviraB2b.exe");
+    } catch (...) {
+    }
+    if (facts.before.empty()) facts.before = now;
+    if (facts.after.empty()) facts.after = now;
+  }
+  outcome.facts = std::move(facts);
+  return outcome;
 }
 
 Text OutcomeMessage(const UpdateOutcome& outcome) {

@@ -8,6 +8,7 @@
 
 #include "context/SettingsRecord.h"
 #include "context/UpdaterSettings.h"
+#include "update/UpdateReport.h"
 #include "update/UpdateTexts.h"
 
 class IClock;
@@ -65,6 +66,7 @@ class CancelGate {
 struct UpdateOutcome {
   UpdateEnd end = UpdateEnd::Done;
   Text one, two;  // the message's details
+  UpdateFacts facts;  // for the report: the road and the versions, as far as the run got
 };
 
 // How long the updater waits for the launcher that started it to end, and

@@ -11,6 +11,7 @@
 #include "update-ui/UpdaterWindow.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateTexts.h"
+#include "updater/Report_win.h"
 
 namespace {
 
@@ -34,11 +35,16 @@ int RunUpdater(HINSTANCE instance, IMessages& messages) {
   UpdaterWindow window(instance, Degerler.FirmCode, gate);
   if (!RunGuarded(messages, [&] { window.Create(); })) return 1;
   int exitCode = 0;
+  const ULONGLONG started = GetTickCount64();
   window.Run([&] { return RunUpdate(context, window, gate); },
              [&](const UpdateOutcome& outcome) {
                exitCode = static_cast<int>(outcome.end);
+               // The report goes while the message shows (after the new
+               // launcher's start); the updater waits for it before it ends.
+               PendingReport report(outcome, static_cast<unsigned long>((GetTickCount64() - started + 500) / 1000));
                const Text message = OutcomeMessage(outcome);
                if (!message.empty()) messages.CaptionedBox(message, update_texts::kCaption);
+               else ShowWindow(window.Handle(), SW_HIDE);
              });
   return exitCode;
 }

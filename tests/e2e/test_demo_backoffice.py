@@ -1,23 +1,31 @@
 """The demo's reference back office as the launcher meets it: the real
 demo/backoffice.py on loopback with a settings file of its own, the real
-scramble tool, and the demo's sign-in function in the test PostgreSQL."""
-import os
+scramble tool, and the demo's sign-in function in the test PostgreSQL; the
+updates it publishes from a folder, the reports it keeps and its roll-out
+page."""
+import re
+import shutil
 import socket
 import ssl
 import subprocess
+import sys
 import urllib.error
+import urllib.parse
 import urllib.request
 
 import pytest
 
+from backoffice_support import BACKOFFICE, SCRAMBLE, describe_folder
+from backoffice_support import start_office as office_process
+from browser_support import page_dom, screenshot
 from config_service import scramble
 from database_support import load_sql, psql
 from tls_support import Pki, TRUSTED_ROOT
-from wine_session import ROOT, wait_until
+from wine_session import ROOT
 
 KEY = 0x70A5
-SCRAMBLE = os.environ.get("TOVIRA_SCRAMBLE_TOOL", str(ROOT / "build/native/tools/scramble"))
-BACKOFFICE = ROOT / "demo/backoffice.py"
+sys.path.insert(0, str(ROOT / "demo"))
+from update_ends import UPDATE_ENDS  # noqa: E402
 
 
 def xor(data: bytes) -> bytes:
@@ -38,6 +46,8 @@ def write_settings(folder, base):
 ConnectionInfoUrl = {base}/Config/Baglanti.aspx?No=
 WebBaseUrl = {base}/Config/WebAdres.aspx?No=
 VersionUrl = {base}/Config/Surum.aspx?No=
+UpdateInfoUrl = {base}/Config/Guncelleme.aspx?No=
+UpdateReportUrl = {base}/Guncelleme/Rapor.aspx
 FirmCode = Şimşek Yapı
 BuildStamp = 20160331
 ScrambleKey = {KEY:#x}
@@ -46,26 +56,14 @@ SessionPage = Oturum.aspx
     return settings
 
 
-def start_office(postgres, folder, scheme="http", tls_args=()):
+def start_office(postgres, folder, scheme="http", tls_args=(), extra=()):
     """The back office on a free port; returns (process, base address, log file)."""
     port = free_port()
     base = f"{scheme}://127.0.0.1:{port}"
     text = folder / "connection-text"
     text.write_text("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5;Database=ş;Uid=b2b_giris;Pwd=gizli;\n")
     log_path = folder / "log"
-    with open(log_path, "wb") as log:
-        proc = subprocess.Popen(["/usr/bin/python3", str(BACKOFFICE), "--settings", str(write_settings(folder, base)),
-                                 "--scramble", SCRAMBLE, "--connection-text-file", str(text), *tls_args, "--",
-                                 "-h", "127.0.0.1", "-p", str(postgres["port"]), "-U", postgres["user"],
-                                 "-d", postgres["db"]], stdout=subprocess.DEVNULL, stderr=log)
-
-    def up():
-        if proc.poll() is not None:
-            raise AssertionError(log_path.read_text())
-        with socket.socket() as s:
-            return s.connect_ex(("127.0.0.1", port)) == 0
-
-    wait_until(up, 20, what="the back office to listen")
+    proc = office_process(write_settings(folder, base), postgres, text, log_path, [*tls_args, *extra])
     return proc, base, log_path
 
 
@@ -73,9 +71,12 @@ def start_office(postgres, folder, scheme="http", tls_args=()):
 def office(postgres, tmp_path_factory):
     for name in ("postgres-signin.sql", "postgres-demo-users.sql"):
         load_sql(postgres, ROOT / "demo/sql" / name)
-    proc, base, log = start_office(postgres, tmp_path_factory.mktemp("backoffice"))
+    folder = tmp_path_factory.mktemp("backoffice")
+    published = folder / "yayin"
+    published.mkdir()
+    proc, base, log = start_office(postgres, folder, extra=["--publish", str(published)])
     try:
-        yield {"base": base, "log": log, "pg": postgres}
+        yield {"base": base, "log": log, "pg": postgres, "published": published}
     finally:
         proc.terminate()
         proc.wait(10)
@@ -188,3 +189,167 @@ def test_what_cannot_serve_is_refused_before_listening(tmp_path, scheme, args, w
                            "--scramble", SCRAMBLE, "--connection-text-file", str(tmp_path / "text"), *args],
                           capture_output=True, text=True, timeout=30)
     assert done.returncode != 0 and words in done.stderr and "Traceback" not in done.stderr
+
+
+# ------------------------------------------------- publishing an update
+
+def ship_folder(where, base, stamp):
+    """A build's folder as scripts/ship.sh leaves it, its description and
+    version text written by the ship build's own step."""
+    build = where / f"Simsek-Yapi-{stamp}"
+    build.mkdir(parents=True)
+    (build / "ToviraB2b.exe").write_bytes(f"MZ launcher {stamp} ".encode() * 500)
+    (build / f"ToviraB2b-{stamp}.msi").write_bytes(f"msi {stamp} ".encode() * 700)
+    describe_folder(build, base, stamp)
+    return build
+
+
+def described(text):
+    return dict(line.split("=", 1) for line in text.splitlines() if line and not line.startswith("#"))
+
+
+def test_a_published_folder_is_served_and_the_next_version_needs_no_restart(postgres, tmp_path):
+    published = tmp_path / "yayin"
+    published.mkdir()
+    proc, base, log = start_office(postgres, tmp_path, extra=["--publish", str(published)])
+    try:
+        version = base + "/Config/Surum.aspx?No=DA"
+        update = base + "/Config/Guncelleme.aspx?No=DA"
+        # Nothing published yet: the build's own stamp, and no description.
+        assert get(version) == (200, b"20160331")
+        assert get(update)[0] == 404
+        for stamp in ("20160401", "20160402"):
+            build = ship_folder(tmp_path / "dist", base, stamp)
+            # The folder first: the version text, and so the description, stay as they were.
+            shutil.copytree(build, published / build.name)
+            before = get(version)
+            assert before[1] != stamp.encode()
+            # Then, last, the version text: the new version is out at once.
+            shutil.copy(build / "surum.txt", published / "surum.txt")
+            assert get(version) == (200, stamp.encode())
+            status, text = get(update)
+            assert status == 200 and text.decode() == (build / "guncelleme.txt").read_text()
+            values = described(text.decode())
+            assert values["Version"] == stamp
+            for kind, name in (("Exe", "ToviraB2b.exe"), ("Msi", f"ToviraB2b-{stamp}.msi")):
+                assert values[f"{kind}Url"] == f"{base}/Paket/{build.name}/{name}"
+                assert get(values[f"{kind}Url"]) == (200, (build / name).read_bytes())
+        assert proc.poll() is None
+        # A version text being written (empty for a moment) hands nobody off.
+        (published / "surum.txt").write_text("")
+        assert get(version)[0] == 503
+    finally:
+        proc.terminate()
+        proc.wait(10)
+    assert "Simsek-Yapi-20160402/guncelleme.txt" in log.read_text()
+
+
+@pytest.mark.parametrize("path", [
+    "/Paket/../settings.ini", "/Paket/%2e%2e/settings.ini", "/Paket/Simsek-Yapi-20160401/../../settings.ini",
+    "/Paket/surum.txt", "/Paket/Simsek-Yapi-20160401/.gizli", "/Paket/Simsek-Yapi-20160401/link.exe",
+    "/Paket/Simsek-Yapi-20160401/yok.exe",
+], ids=["parent", "encoded-parent", "parent-after-folder", "not-in-a-build", "hidden", "link", "missing"])
+def test_only_files_of_the_published_builds_are_served(office, path):
+    build = office["published"] / "Simsek-Yapi-20160401"
+    if not build.exists():
+        build.mkdir()
+        (build / ".gizli").write_text("gizli")
+        (build / "link.exe").symlink_to(office["published"].parent / "connection-text")
+        (office["published"] / "surum.txt.yok").write_text("x")
+    assert get(office["base"] + path)[0] == 404
+
+
+@pytest.mark.parametrize("web_base, answered", [
+    # This key loses lower-case letters at the ends in the launcher's trimming.
+    ("https://portal.firm.example:8443", b"HTTPS://portal.firm.example:8443"),
+    ("https://portal.firm.example/B2B/", b"HTTPS://portal.firm.example/B2B"),
+], ids=["host-and-port", "with-a-path"])
+def test_the_web_base_comes_from_the_settings_not_from_the_services_own_address(postgres, tmp_path, web_base,
+                                                                               answered):
+    proc, base, _ = start_office(postgres, tmp_path, extra=["--web-base", web_base])
+    try:
+        # With this key a leading "https" would be trimmed away: upper case.
+        assert get(base + "/Config/WebAdres.aspx?No=G") == (200, xor(answered))
+    finally:
+        proc.terminate()
+        proc.wait(10)
+
+
+# ------------------------------------------------- reports and roll-out
+
+def clear_reports(pg):
+    psql(pg, "-c", "TRUNCATE b2b_guncelleme_rapor")
+
+
+def report(base, **values):
+    query = urllib.parse.urlencode({"firm": "Şimşek Yapı", "from": "20160331", "to": "20160401",
+                                    "published": "20160401", "road": "exe", "code": "0", "seconds": "7",
+                                    **values})
+    return get(f"{base}/Guncelleme/Rapor.aspx?{query}")[0]
+
+
+def test_a_report_is_kept_and_one_that_is_not_a_report_refused(office):
+    clear_reports(office["pg"])
+    assert report(office["base"], code="22", to="20160331") == 200
+    # A run that ended before it read the version text went for what is published.
+    assert report(office["base"], published="", road="", code="13", seconds="31") == 200
+    for bad in ({"firm": ""}, {"road": "ftp"}, {"code": "x"}, {"seconds": "-1"}):
+        assert report(office["base"], **bad) == 400
+    rows = psql(office["pg"], "-c", "SELECT firma, onceki, sonraki, yayin, yol, kod, sure FROM b2b_guncelleme_rapor "
+                "ORDER BY rapor_id")
+    assert rows.splitlines() == ["Şimşek Yapı|20160331|20160331|20160401|exe|22|7",
+                                 "Şimşek Yapı|20160331|20160401|20160331||13|31"]
+    # The launcher's role reads nothing of them.
+    with pytest.raises(subprocess.CalledProcessError):
+        psql(dict(office["pg"], user="b2b_giris"), "-c", "SELECT count(*) FROM b2b_guncelleme_rapor")
+
+
+def update_texts_header():
+    """{code: message} of update/UpdateTexts.h, None for an end without one."""
+    text = (ROOT / "update/UpdateTexts.h").read_text(encoding="utf-8")
+    enum = re.search(r"enum class UpdateEnd \{(.*?)\};", text, re.S).group(1)
+    codes = {m.group(1): int(m.group(2)) for m in re.finditer(r"(\w+)\s*=\s*(\d+)", enum)}
+    messages = {}
+    for m in re.finditer(r"case UpdateEnd::(\w+):\s*return t\(((?:\s*u8\"(?:[^\"\\]|\\.)*\")+)\);", text):
+        messages[m.group(1)] = "".join(re.findall(r'u8"((?:[^"\\]|\\.)*)"', m.group(2))).replace('\\"', '"')
+    return {code: messages.get(name) for name, code in codes.items()}
+
+
+def test_the_pages_table_of_ends_is_the_updaters_own():
+    header = update_texts_header()
+    assert len(header) > 20 and header[22].startswith("İndirilen paket tanımdakiyle aynı değil")
+    assert set(UPDATE_ENDS) == set(header)
+    for code, message in header.items():
+        if message is not None:
+            assert UPDATE_ENDS[code] == message, code
+
+
+ROLLOUT = [  # (published, code, road, how many)
+    ("20160401", 0, "exe", 5), ("20160401", 0, "msi", 2), ("20160401", 22, "exe", 2), ("20160401", 33, "msi", 1),
+    ("20160331", 0, "exe", 3), ("20160331", 13, "", 1),
+]
+
+
+def test_the_rollout_page_in_a_browser_shows_each_version_by_its_ends(office):
+    clear_reports(office["pg"])
+    for published, code, road, count in ROLLOUT:
+        for _ in range(count):
+            assert report(office["base"], published=published, code=str(code), road=road,
+                          to=published if code == 0 else "20160331") == 200
+    page = office["base"] + "/Yonetim/Dagitim"
+    dom = page_dom(page)
+    sections = dict(re.findall(r'<section class="surum" data-version="(\d+)">(.*?)</section>', dom, re.S))
+    assert list(sections) == ["20160401", "20160331"]
+    newest = sections["20160401"]
+    assert re.search(r'<b class="toplam">10</b>.*<b class="yeni">7</b>.*%70.*<b class="hatali">3</b>', newest)
+    rows = {int(code): (text, int(count)) for code, text, count in re.findall(
+        r'<tr class="\w+" data-code="(\d+)">.*?<td class="metin">(.*?)</td><td class="sayi">(\d+)</td>', newest)}
+    assert rows == {0: ("Yeni sürüm başlatıldı", 7),
+                    22: ("İndirilen paket tanımdakiyle aynı değil (SHA-256 tutmuyor); kurulmadı. Bayinize bildirin.", 2),
+                    33: ("Kurulum başarısız oldu (kod …); kurulu sürüm olduğu gibi duruyor. Kurulum kaydı: …", 1)}
+    assert "şu an yayında" in sections["20160331"] and "Güncelleme sunucusuna ulaşılamadı" in sections["20160331"]
+    # Refreshed by the browser itself, and each load reads the reports anew.
+    assert re.search(r'<meta http-equiv="refresh" content="5">', dom)
+    screenshot(page, "rollout-page")
+    assert report(office["base"], published="20160401", code="22") == 200
+    assert '<b class="toplam">11</b>' in page_dom(page)

@@ -62,6 +62,9 @@ set(cases
   "update address not http|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateInfoUrl = ftp://paket.firm.example/g|UpdateInfoUrl: must be an https:// address"
   "update address over https|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateInfoUrl = https://paket.firm.example/g?No=|quiet:UpdateInfoUrl"
   "no update address|^$||warning:UpdateInfoUrl: missing"
+  "report address outside the loopback|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateReportUrl = http://rapor.firm.example/r|UpdateReportUrl: is a plain http:// address outside the loopback (rapor.firm.example)"
+  "report address not http|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateReportUrl = rapor.firm.example/r|UpdateReportUrl: must be an https:// address"
+  "report address empty, no report|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateReportUrl =|quiet:UpdateReportUrl"
   "trial key|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateAcceptUnsigned = yes|warning:UpdateAcceptUnsigned: yes"
   "trial key not yes or no|SessionPage = Oturum.aspx|SessionPage = Oturum.aspx\nUpdateAcceptUnsigned = evet|UpdateAcceptUnsigned: must be yes or no"
   # The version resource: the firm code in UTF-16, the version from the stamp.

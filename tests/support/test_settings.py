@@ -10,9 +10,13 @@ A port that an earlier build chose is kept while it is still free (so a
 rebuild relinks nothing); otherwise a free one is drawn. TOVIRA_TEST_PORT
 and TOVIRA_TEST_HTTPS_PORT fix the first files' ports.
 
+The roll-out road's two builds, build/test-settings-rollout-20160331.ini and
+-20160401.ini, share one more port of their own: two real builds of two
+stamps whose updater reports to the reference back office there.
+
 Usage: test_settings.py <template.ini> <build folder> <number of copies>
-Prints two lines: the copies' plain settings files, then their HTTPS ones
-(each a CMake list, without the first files).
+Prints three lines: the copies' plain settings files, then their HTTPS ones
+(each a CMake list, without the first files), then the roll-out builds'.
 """
 import os
 import re
@@ -21,6 +25,8 @@ import sys
 from pathlib import Path
 
 TEMPLATE_ADDRESS = "http://127.0.0.1:18099"
+ROLLOUT_STAMPS = ("20160331", "20160401")
+ROLLOUT_REPORT = "UpdateReportUrl = http://127.0.0.1:{port}/Guncelleme/Rapor.aspx\n"
 LOGO = Path(__file__).resolve().parents[1] / "settings/logo.bmp"
 KINDS = {  # name part, address with {port}, the variable that fixes the first port
     "plain": ("", "http://127.0.0.1:{port}", "TOVIRA_TEST_PORT"),
@@ -51,6 +57,13 @@ def claim(wanted, held):
     return s.getsockname()[1]
 
 
+def write(target, content):
+    if not target.is_file() or target.read_text(encoding="cp1254") != content:
+        partial = target.with_name(target.name + ".new")
+        partial.write_text(content, encoding="cp1254")
+        os.replace(partial, target)
+
+
 def main():
     template, build, copies = Path(sys.argv[1]), Path(sys.argv[2]), int(sys.argv[3])
     text = template.read_text(encoding="cp1254")
@@ -71,12 +84,17 @@ def main():
                 if part == "-https":
                     # The HTTPS build also shows a firm's own logo in place of the drawn mark.
                     content += f"LogoFile = {LOGO}\n"
-                if not target.is_file() or target.read_text(encoding="cp1254") != content:
-                    partial = target.with_name(target.name + ".new")
-                    partial.write_text(content, encoding="cp1254")
-                    os.replace(partial, target)
+                write(target, content)
             written += targets
             lists.append(";".join(str(t) for t in targets[1:]))
+        targets = [build / f"test-settings-rollout-{stamp}.ini" for stamp in ROLLOUT_STAMPS]
+        port = claim(port_of(targets[0]), held)
+        for target, stamp in zip(targets, ROLLOUT_STAMPS):
+            content = re.sub(r"(?m)^BuildStamp\s*=.*$", f"BuildStamp = {stamp}",
+                             text.replace(TEMPLATE_ADDRESS, f"http://127.0.0.1:{port}"))
+            write(target, content + ROLLOUT_REPORT.format(port=port))
+        written += targets
+        lists.append(";".join(str(t) for t in targets))
         for stale in build.glob("test-settings-*.ini"):
             if stale not in written:
                 stale.unlink()

@@ -533,4 +533,47 @@ TEST_F(UpdateRunTest, ABuildThatIsNotThePublishedVersionIsNotStartedNorInstalled
   EXPECT_FALSE(Installed());
 }
 
+// What the run hands the report: the road and the versions, as far as it got.
+struct FactsCase {
+  const char* name;
+  std::function<void(UpdateWorld&)> arrange;
+  UpdateEnd end;
+  UpdateFacts facts;
+};
+
+class RunFacts : public UpdateWorld, public testing::TestWithParam<FactsCase> {};
+
+TEST_P(RunFacts, NameTheRoadAndTheVersionsAsFarAsTheRunGot) {
+  GetParam().arrange(*this);
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, GetParam().end) << OutcomeMessage(outcome);
+  const UpdateFacts& expected = GetParam().facts;
+  EXPECT_EQ(outcome.facts.before, expected.before);
+  EXPECT_EQ(outcome.facts.after, expected.after);
+  EXPECT_EQ(outcome.facts.published, expected.published);
+  EXPECT_EQ(outcome.facts.road, expected.road);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunFacts,
+    testing::Values(
+        FactsCase{"CopiedExeUpdated", [](UpdateWorld&) {}, UpdateEnd::Done,
+                  {"20160331", "20160401", "20160401", UpdateRoad::Exe}},
+        FactsCase{"PackageInstalled",
+                  [](UpdateWorld& w) {
+                    w.service.answers[kUpdateUrl] = fakes::Answer::Body(
+                        Described("MsiUrl=https://paket.example/T.msi\nMsiSize=300\nMsiSha256=" + kHash));
+                    w.platform.msiFolder = "C:\\Apps\\Launcher";
+                  },
+                  UpdateEnd::Done, {"20160331", "20160401", "20160401", UpdateRoad::Msi}},
+        FactsCase{"WrongHashLeavesTheLauncher",
+                  [](UpdateWorld& w) { w.platform.hashOf = [](const Text&) { return Text(64, 'b'); }; },
+                  UpdateEnd::WrongHash, {"20160331", "20160331", "20160401", UpdateRoad::Exe}},
+        FactsCase{"NoServiceBeforeTheRoad", [](UpdateWorld& w) { w.service.answers.clear(); },
+                  UpdateEnd::ServiceUnreachable, {"20160331", "20160331", "", UpdateRoad::Unknown}},
+        FactsCase{"PackageThatIsNotThePublishedVersion",
+                  [](UpdateWorld& w) { w.downloader.body = "20160402" + Text(292, 'x'); },
+                  UpdateEnd::VersionNotInstalled, {"20160331", "20160402", "20160401", UpdateRoad::Exe}}),
+    [](const testing::TestParamInfo<FactsCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -15,7 +15,8 @@ const char* const kRequired[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl"
                                  "ScrambleKey", "UpdaterAccessWord", "SignInProcedure", "SessionPage"};
 const char* const kNotEmpty[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "FirmCode", "BuildStamp",
                                  "SessionPage"};
-const char* const kScrambled[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "UpdaterAccessWord", "UpdateInfoUrl"};
+const char* const kScrambled[] = {"ConnectionInfoUrl", "WebBaseUrl", "VersionUrl", "UpdaterAccessWord", "UpdateInfoUrl",
+                                  "UpdateReportUrl"};
 
 // Code points of valid UTF-8 (overlong forms, surrogates and cut sequences
 // are not), or nullopt.
@@ -266,17 +267,23 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
 
   // The updater's keys. The description's address is new: plain http://
   // off the loopback is refused outright, since what it names is installed.
-  if (const auto found = s.values.find("UpdateInfoUrl"); found != s.values.end()) {
+  // The report's address is held to the same rule: what it carries is the
+  // firm's own, and an empty one turns the report off.
+  for (auto [key, why] : {std::pair{"UpdateInfoUrl", "the updater installs what the description names"},
+                          std::pair{"UpdateReportUrl", "the updater's reports would cross the network in the clear"}}) {
+    const auto found = s.values.find(key);
+    if (found == s.values.end() || (found->second.empty() && std::string(key) == "UpdateReportUrl")) continue;
     const Text& url = found->second;
     Text lower = url;
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0)
-      return fail("UpdateInfoUrl", "must be an https:// address: " + Shown(url));
+      return fail(key, "must be an https:// address: " + Shown(url));
     if (const std::optional<std::string> host = PlainHttpHost(url); host && !IsLoopback(*host))
-      return fail("UpdateInfoUrl", "is a plain http:// address outside the loopback (" + Shown(*host) +
-                                       "); the updater installs what the description names: use https://");
-  } else {
+      return fail(key, "is a plain http:// address outside the loopback (" + Shown(*host) + "); " + why +
+                           ": use https://");
+  }
+  if (!s.values.count("UpdateInfoUrl")) {
     s.warnings.push_back("UpdateInfoUrl: missing; the updater ToviraB2bTm.exe of this build has no package "
                          "description to fetch and cannot update (see \"Publishing an update\" in the README)");
   }
@@ -357,6 +364,7 @@ std::string SettingsSource(const BuildSettings& s) {
          "    " + (s.values.count("UpdateInfoUrl") ? literal("UpdateInfoUrl") : std::string("Text()")) + ",\n"
          "    " + (s.acceptUnsigned ? "true" : "false") + ",\n"
          "    TOVIRA_UPGRADE_CODE,\n"
+         "    " + (s.values.count("UpdateReportUrl") ? literal("UpdateReportUrl") : std::string("Text()")) + ",\n"
          "};\n";
 }
 
