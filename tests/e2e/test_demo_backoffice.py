@@ -25,7 +25,7 @@ from wine_session import ROOT
 
 KEY = 0x70A5
 sys.path.insert(0, str(ROOT / "demo"))
-from update_ends import UPDATE_ENDS  # noqa: E402
+from update_ends import PAGE_WORDS, UPDATE_ENDS, read_ends  # noqa: E402
 
 
 def xor(data: bytes) -> bytes:
@@ -304,24 +304,15 @@ def test_a_report_is_kept_and_one_that_is_not_a_report_refused(office):
         psql(dict(office["pg"], user="b2b_giris"), "-c", "SELECT count(*) FROM b2b_guncelleme_rapor")
 
 
-def update_texts_header():
-    """{code: message} of update/UpdateTexts.h, None for an end without one."""
-    text = (ROOT / "update/UpdateTexts.h").read_text(encoding="utf-8")
-    enum = re.search(r"enum class UpdateEnd \{(.*?)\};", text, re.S).group(1)
-    codes = {m.group(1): int(m.group(2)) for m in re.finditer(r"(\w+)\s*=\s*(\d+)", enum)}
-    messages = {}
-    for m in re.finditer(r"case UpdateEnd::(\w+):\s*return t\(((?:\s*u8\"(?:[^\"\\]|\\.)*\")+)\);", text):
-        messages[m.group(1)] = "".join(re.findall(r'u8"((?:[^"\\]|\\.)*)"', m.group(2))).replace('\\"', '"')
-    return {code: messages.get(name) for name, code in codes.items()}
-
-
-def test_the_pages_table_of_ends_is_the_updaters_own():
-    header = update_texts_header()
-    assert len(header) > 20 and header[22].startswith("İndirilen paket tanımdakiyle aynı değil")
-    assert set(UPDATE_ENDS) == set(header)
-    for code, message in header.items():
-        if message is not None:
-            assert UPDATE_ENDS[code] == message, code
+def test_the_pages_table_of_ends_is_read_from_the_updaters_own():
+    """Every end of update/UpdateTexts.h reaches the page with its message;
+    only the two without a message of their own have the page's words."""
+    ends = read_ends()
+    assert len(ends) > 20 and UPDATE_ENDS[22].startswith("İndirilen paket tanımdakiyle aynı değil")
+    assert {name for name, message in ends.values() if message is None} == set(PAGE_WORDS)
+    assert set(UPDATE_ENDS) == set(ends)
+    for code, (name, message) in ends.items():
+        assert UPDATE_ENDS[code] == (message if message is not None else PAGE_WORDS[name]), code
 
 
 ROLLOUT = [  # (published, code, road, how many)
