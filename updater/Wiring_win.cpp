@@ -33,12 +33,19 @@ int RunUpdater(HINSTANCE instance, IMessages& messages) {
   CancelGate gate;
   UpdaterWindow window(instance, Degerler.FirmCode, gate);
   if (!RunGuarded(messages, [&] { window.Create(); })) return 1;
-  int exitCode = 0;
-  window.Run([&] { return RunUpdate(context, window, gate); },
-             [&](const UpdateOutcome& outcome) {
-               exitCode = static_cast<int>(outcome.end);
-               const Text message = OutcomeMessage(outcome);
-               if (!message.empty()) messages.CaptionedBox(message, update_texts::kCaption);
-             });
-  return exitCode;
+  // The run on a thread of its own, reporting to the window; the message
+  // loop here until its end has reached the window, with the window's
+  // dialog keys in front of the controls.
+  window.StartRun([&] { return RunUpdate(context, window, gate); });
+  MSG msg;
+  while (window.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (window.HandleDialogMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  // How it ended, told with the window still up.
+  const UpdateOutcome& outcome = window.EndRun();
+  const Text message = OutcomeMessage(outcome);
+  if (!message.empty()) messages.CaptionedBox(message, update_texts::kCaption);
+  return static_cast<int>(outcome.end);
 }
