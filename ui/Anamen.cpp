@@ -25,23 +25,6 @@ void TForm_anamen::Show() {
 
 // ---- Window procedures ------------------------------------------------------
 
-template <TForm_anamen::Handler handler>
-LRESULT CALLBACK TForm_anamen::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<TForm_anamen*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<TForm_anamen*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  // Detached (the object is gone, see the destructor): the system's answers.
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-  return (self->*handler)(hwnd, message, wParam, lParam);
-}
-
-template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::FormMessage>(HWND, UINT, WPARAM, LPARAM);
-template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::ApplicationMessage>(HWND, UINT, WPARAM, LPARAM);
-template LRESULT CALLBACK TForm_anamen::Procedure<&TForm_anamen::GirisMessage>(HWND, UINT, WPARAM, LPARAM);
-
 // The application window carries the task bar button: activating it (from
 // the task bar) hands the activation on to the form or the box it shows.
 LRESULT TForm_anamen::ApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -118,12 +101,6 @@ LRESULT CALLBACK TForm_anamen::RadioProc(HWND hwnd, UINT message, WPARAM wParam,
 
 LRESULT TForm_anamen::FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      hwnd_ = hwnd;
-      break;
-    case WM_NCDESTROY:
-      hwnd_ = nullptr;
-      break;
     case WM_ACTIVATE:
       OnActivate(wParam);
       return 0;

@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "login/AnamenPresenter.h"
 #include "login/FocusRules.h"
@@ -25,8 +24,9 @@
 #include "context/Guard.h"
 #include "ui/Accessibility.h"
 #include "ui/AnamenScene.h"
+#include "window/BaseWindow.h"
 
-class TForm_anamen : public ILoginView {
+class TForm_anamen : public ILoginView, public BaseWindow<TForm_anamen> {
  public:
   TForm_anamen(HINSTANCE instance, IApplication& application, IMessages& messages);
   ~TForm_anamen() override;
@@ -64,10 +64,8 @@ class TForm_anamen : public ILoginView {
   void RegisterClasses();
   void CreateWindows();
   void CreateControls();
-  HWND MakeControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, const RECT& place, int id,
-                   HFONT font);
-  HFONT MakeFont(int pixelsAt96, const wchar_t* face = L"Verdana");
-  int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+  // A control above the painted scene, in the window's font unless given one.
+  HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, const RECT& place, int id, HFONT font);
   void DescribeToReaders();
 
   // ---- The painted scene
@@ -88,15 +86,12 @@ class TForm_anamen : public ILoginView {
   HWND FocusTarget() const;
 
   // ---- Window procedures and handlers (Anamen.cpp)
-  // One procedure per window kind: the object comes with the window's
-  // creation, and each message goes to the kind's handler.
-  using Handler = LRESULT (TForm_anamen::*)(HWND, UINT, WPARAM, LPARAM);
-  template <Handler handler>
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
+  // One handler per window kind: BaseWindow's procedure of the kind hands it
+  // each message.
   LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT ApplicationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT GirisMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK RadioProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
   void OnActivate(WPARAM wParam);
   void OnFirstActivation();
   void OnSetFocus();
@@ -116,7 +111,6 @@ class TForm_anamen : public ILoginView {
     RunGuarded(messages_, handler);
   }
 
-  HINSTANCE instance_;
   IApplication& application_;
   IMessages& messages_;
   AnamenPresenter* presenter_ = nullptr;
@@ -125,7 +119,6 @@ class TForm_anamen : public ILoginView {
   // The application window: hidden from view, it carries the task bar
   // button with the application title and owns the form.
   HWND applicationWindow_ = nullptr;
-  HWND hwnd_ = nullptr;
 
   // The controls with windows in their stacking order, bottom first, above
   // the painted ones. btn_giris is the sign-in face's click target.
@@ -136,7 +129,6 @@ class TForm_anamen : public ILoginView {
   HWND rb_chrome = nullptr;
   HWND rb_mozilla = nullptr;
 
-  int dpi_ = 96;
   Font windowFont_, labelFont_, editFont_, checkFont_;
   AnamenScene scene_;
 

@@ -25,11 +25,6 @@ class ClippedTo {
 
 }  // namespace
 
-RECT Scaled(const Place& p, int dpi) {
-  const auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
-  return RECT{scale(p.left), scale(p.top), scale(p.left) + scale(p.width), scale(p.top) + scale(p.height)};
-}
-
 void AnamenScene::Prepare(int dpi, HFONT labelFont) {
   dpi_ = dpi;
   labelFont_ = labelFont;

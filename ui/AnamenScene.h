@@ -13,13 +13,7 @@
 
 #include "platform/win32/Win32Handles.h"
 #include "ui/Pictures.h"
-
-// A control's place at 96 dpi, relative to the client area.
-struct Place {
-  int left, top, width, height;
-};
-// The place at `dpi`.
-RECT Scaled(const Place& place, int dpi);
+#include "window/WindowKit.h"
 
 // The painted parts in their stacking order, bottom first.
 enum class Painted { Image1, btn_giris, Image2, Image3, HotSpotImage2, sLabel1, sLabel2 };

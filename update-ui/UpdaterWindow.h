@@ -12,20 +12,25 @@
 
 #include "platform/win32/Win32Handles.h"
 #include "update/UpdateRun.h"
+#include "window/BaseWindow.h"
 
-class UpdaterWindow : public IUpdateProgress {
+class UpdaterWindow : public IUpdateProgress, public BaseWindow<UpdaterWindow> {
  public:
   UpdaterWindow(HINSTANCE instance, Text firmName, CancelGate& gate);
-  ~UpdaterWindow() override;
-  UpdaterWindow(const UpdaterWindow&) = delete;
-  UpdaterWindow& operator=(const UpdaterWindow&) = delete;
 
   // Makes and shows the window; throws PlatformError when it cannot.
   void Create();
-  // Runs `work` on its own thread and the message loop until it has ended;
-  // `finished` then runs on this thread, with the window still up.
-  void Run(std::function<UpdateOutcome()> work, std::function<void(const UpdateOutcome&)> finished);
-  HWND Handle() const { return hwnd_; }
+  // Starts `work` on a thread of its own (on this one, to its end, when no
+  // thread can be made); the program's message loop runs while Running().
+  void StartRun(std::function<UpdateOutcome()> work);
+  // Until the run's end has reached the window.
+  bool Running() const { return running_; }
+  // The window's dialog keys (Tab, Space, Esc) for the message loop: true
+  // when the message has been handled and is not to be dispatched again.
+  bool HandleDialogMessage(MSG& msg) { return IsDialogMessageW(hwnd_, &msg); }
+  // Waits for the run's thread to end; how the run ended. The window is
+  // still up.
+  const UpdateOutcome& EndRun();
 
   // IUpdateProgress, from the run's thread.
   void Step(UpdateStep step) override;
@@ -33,26 +38,22 @@ class UpdaterWindow : public IUpdateProgress {
 
  private:
   static DWORD WINAPI RunThread(void* self);
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  int Scale(int at96) const { return MulDiv(at96, dpi_, 96); }
-  HWND MakeControl(const wchar_t* windowClass, const Text& text, DWORD style, int x, int y, int w, int h, int id,
-                   HFONT font);
+  LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND AddControl(const wchar_t* windowClass, const Text& text, DWORD style, const Place& place, HFONT font,
+                  int id = 0);
   void ShowStep(UpdateStep step);
   void ShowProgress();
   void CancelRun();
 
-  HINSTANCE instance_;
   Text firmName_;
   CancelGate& gate_;
-  int dpi_ = 96;
-  HWND hwnd_ = nullptr, firm_ = nullptr, step_ = nullptr, bar_ = nullptr, bytes_ = nullptr, cancel_ = nullptr;
+  HWND firm_ = nullptr, step_ = nullptr, bar_ = nullptr, bytes_ = nullptr, cancel_ = nullptr;
   Font font_, firmFont_;
   bool marquee_ = false;
-  std::atomic<int> shownStep_{-1};
   std::atomic<std::uint64_t> done_{0}, total_{0};
   std::atomic<bool> totalKnown_{false}, progressPosted_{false};
-  HANDLE thread_ = nullptr;
+  KernelHandle thread_;
+  bool running_ = false;
   std::function<UpdateOutcome()> work_;
   UpdateOutcome outcome_;
 };

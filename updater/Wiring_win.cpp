@@ -34,17 +34,24 @@ int RunUpdater(HINSTANCE instance, IMessages& messages) {
   CancelGate gate;
   UpdaterWindow window(instance, Degerler.FirmCode, gate);
   if (!RunGuarded(messages, [&] { window.Create(); })) return 1;
-  int exitCode = 0;
   const ULONGLONG started = GetTickCount64();
-  window.Run([&] { return RunUpdate(context, window, gate); },
-             [&](const UpdateOutcome& outcome) {
-               exitCode = static_cast<int>(outcome.end);
-               // The report goes while the message shows (after the new
-               // launcher's start); the updater waits for it before it ends.
-               PendingReport report(outcome, static_cast<unsigned long>((GetTickCount64() - started + 500) / 1000));
-               const Text message = OutcomeMessage(outcome);
-               if (!message.empty()) messages.CaptionedBox(message, update_texts::kCaption);
-               else ShowWindow(window.Handle(), SW_HIDE);
-             });
-  return exitCode;
+  // The run on a thread of its own, reporting to the window; the message
+  // loop here until its end has reached the window, with the window's
+  // dialog keys in front of the controls.
+  window.StartRun([&] { return RunUpdate(context, window, gate); });
+  MSG msg;
+  while (window.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (window.HandleDialogMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  // How it ended, told with the window still up. The report goes while the
+  // message shows (after the new launcher's start); the updater waits for
+  // it before it ends.
+  const UpdateOutcome& outcome = window.EndRun();
+  PendingReport report(outcome, static_cast<unsigned long>((GetTickCount64() - started + 500) / 1000));
+  const Text message = OutcomeMessage(outcome);
+  if (!message.empty()) messages.CaptionedBox(message, update_texts::kCaption);
+  else ShowWindow(window.Handle(), SW_HIDE);
+  return static_cast<int>(outcome.end);
 }
