@@ -1,5 +1,7 @@
 #include "backoffice/BrowserLaunch.h"
 
+#include <algorithm>
+
 #include "context/Scrambler.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
@@ -32,14 +34,34 @@ Text Unquoted(const Text& text) {
   return path;
 }
 
-// A folder without its closing separators, ASCII letters folded: how two
-// spellings of one folder compare.
-Text FolderKey(const Text& folder) {
-  Text key = folder;
-  while (!key.empty() && IsSeparator(key.back())) key.pop_back();
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
+// The folder part of a path; a drive's root keeps its separator ("C:"
+// alone is the drive's current folder).
+Text FolderOf(const Text& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == Text::npos) return {};
+  if (separator > 0 && path[separator - 1] == ':') return path.substr(0, separator + 1);
+  return path.substr(0, separator);
+}
+
+// The launcher's folder and the current folder, known by identity; none when
+// either cannot be known: no folder could then be told apart from them.
+std::optional<std::vector<FolderId>> UnsafeFolders(IFileSystem& files, const Text& programDir) {
+  const std::optional<FolderId> own = files.FolderIdOf(programDir);
+  const std::optional<FolderId> current = files.CurrentFolderId();
+  if (!own || !current) return std::nullopt;
+  return std::vector<FolderId>{*own, *current};
+}
+
+// A folder that is known and is none of the unsafe ones.
+bool SafeFolder(const std::optional<FolderId>& folder, const std::vector<FolderId>& unsafe) {
+  return folder && std::find(unsafe.begin(), unsafe.end(), *folder) == unsafe.end();
+}
+
+// A chrome.exe that exists, named in a safe folder and lying, links
+// followed, in one.
+bool Trusted(IFileSystem& files, const Text& path, const std::vector<FolderId>& unsafe) {
+  return files.FileExists(path) && SafeFolder(files.FolderIdOf(FolderOf(path)), unsafe) &&
+         SafeFolder(files.FolderIdOfFile(path), unsafe);
 }
 
 }  // namespace
@@ -109,18 +131,19 @@ std::vector<Text> FullPathFolders(const Text& searchPath) {
   return folders;
 }
 
-std::optional<Text> FindRegisteredChrome(IShell& shell, const Text& programDir,
-                                         const std::function<bool(const Text&)>& fileExists) {
+std::optional<Text> FindRegisteredChrome(IShell& shell, IFileSystem& files, const Text& programDir) {
+  const std::optional<std::vector<FolderId>> unsafe = UnsafeFolders(files, programDir);
+  if (!unsafe) return std::nullopt;
   for (const IShell::Hive hive : {IShell::Hive::User, IShell::Hive::Machine}) {
     const Text path = Unquoted(shell.RegisteredAppPath(hive, kChromeFile));
-    if (IsFullPath(path) && fileExists(path)) return path;
+    if (IsFullPath(path) && Trusted(files, path, *unsafe)) return path;
   }
-  const Text ownFolder = FolderKey(programDir);
   for (Text folder : FullPathFolders(shell.SearchPathVariable())) {
-    if (FolderKey(folder) == ownFolder) continue;
+    // Whatever its spelling, an entry that is one of them is passed over.
+    if (!SafeFolder(files.FolderIdOf(folder), *unsafe)) continue;
     while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
     const Text path = folder + "\\" + kChromeFile;
-    if (fileExists(path)) return path;
+    if (Trusted(files, path, *unsafe)) return path;
   }
   return std::nullopt;
 }
@@ -138,7 +161,7 @@ LaunchOutcome PrepareBrowserLaunch(LauncherContext& ctx, std::optional<Browser> 
   std::optional<Text> path = ChooseBrowserPath(*choice, ctx.state.SystemDrive, exists);
   // Never the bare word: the shell would look beside the launcher and in the
   // current folder first, and a chrome.exe dropped there would get the session.
-  if (!path && *choice == Browser::Chrome) path = FindRegisteredChrome(ctx.shell, ctx.state.ProgramDir, exists);
+  if (!path && *choice == Browser::Chrome) path = FindRegisteredChrome(ctx.shell, ctx.files, ctx.state.ProgramDir);
   if (!path && *choice == Browser::Chrome) return {LaunchOutcome::Kind::ChromeNotFound};
   if (!path) return {LaunchOutcome::Kind::FirefoxNotFound};
   ctx.state.BrowserPath = *path;

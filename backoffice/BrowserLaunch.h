@@ -46,12 +46,14 @@ std::optional<Text> ChooseBrowserPath(Browser browser, const Text& systemDrive,
                                       const std::function<bool(const Text&)>& fileExists);
 
 // Chrome where the shell would find the bare word "chrome", without the
-// shell's unsafe places (the launcher's own folder and the current folder,
-// which it searches first): the registered application path of chrome.exe,
-// the user's then the machine's, then the folders of the search path other
-// than programDir. The full path of the first that exists.
-std::optional<Text> FindRegisteredChrome(IShell& shell, const Text& programDir,
-                                         const std::function<bool(const Text&)>& fileExists);
+// shell's unsafe places (the launcher's own folder programDir and the
+// current folder, which it searches first), each known by what it is, not
+// by how its name is written: the registered application path of
+// chrome.exe, the user's then the machine's, then the folders of the search
+// path. A chrome.exe named in or lying in either of them is passed over,
+// and so is every one when either folder cannot be known. The full path of
+// the first that is left.
+std::optional<Text> FindRegisteredChrome(IShell& shell, IFileSystem& files, const Text& programDir);
 
 // The folders of a search path (';'-separated, each maybe in double quotes)
 // that are full paths, of a drive or a share, in order. A relative one

@@ -52,6 +52,19 @@ bool LeadsElsewhere(const Text& path) {
   return CompareStringOrdinal(file.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
 }
 
+// The folder a name reaches, links followed, known by its handle: the volume
+// and the file id stay the same whatever spelling reached it.
+std::optional<FolderId> IdOfFolder(const std::wstring& path) {
+  FileHandle folder(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(folder.Get(), &info)) return std::nullopt;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+  return FolderId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 Text Quoted(const Text& path) { return "\"" + path + "\""; }
 
 PlatformError FileError(const char* what, const Text& path, const char* api, DWORD code) {
@@ -125,26 +138,77 @@ Text Win32FileSystem::ReadFile(const Text& path) {
   return whole;
 }
 
+namespace {
+
+// A leftover in the staging file's place goes; a link to another file is
+// refused.
+void ClearStagingName(const Text& staging) {
+  if (LeadsElsewhere(staging)) throw LinkError(staging);
+  if (DeleteFileW(ToWide(staging).c_str())) return;
+  const DWORD code = GetLastError();
+  if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+    throw FileError("Cannot delete file", staging, "DeleteFileW", code);
+}
+
+HANDLE CreateNew(const std::wstring& path) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Under Wine a symbolic link that leads to no file is seen by no call (no
+// attributes, not listed, nothing to delete through it), yet it holds its
+// name: a file cannot be created new there. Windows deletes such a link by
+// name.
+bool HeldByDeadLink(const std::wstring& path, DWORD createCode) {
+  if (createCode != ERROR_FILE_EXISTS && createCode != ERROR_ALREADY_EXISTS) return false;
+  return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// An empty file of ours, made new beside it, is moved over the name: a
+// rename replaces the link itself, and the empty file then goes as any
+// leftover does.
+void ReplaceDeadLink(const Text& staging) {
+  const std::wstring wide = ToWide(staging);
+  const std::size_t slash = wide.find_last_of(L'\\');
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring(L".") : wide.substr(0, slash);
+  wchar_t spare[MAX_PATH];
+  if (!GetTempFileNameW(folder.c_str(), L"tov", 0, spare))
+    throw FileError("Cannot create file", staging, "GetTempFileNameW", GetLastError());
+  if (!MoveFileExW(spare, wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD code = GetLastError();
+    DeleteFileW(spare);
+    throw FileError("Cannot replace file", staging, "MoveFileExW", code);
+  }
+}
+
+FileHandle CreateStagingFile(const Text& staging) {
+  const std::wstring wide = ToWide(staging);
+  ClearStagingName(staging);
+  FileHandle file(CreateNew(wide));
+  if (file) return file;
+  const DWORD code = GetLastError();
+  if (!HeldByDeadLink(wide, code)) throw FileError("Cannot create file", staging, "CreateFileW", code);
+  ReplaceDeadLink(staging);
+  ClearStagingName(staging);
+  file.Reset(CreateNew(wide));
+  if (!file) throw FileError("Cannot create file", staging, "CreateFileW", GetLastError());
+  return file;
+}
+
+}  // namespace
+
 // A failed write leaves the earlier file whole: the content goes to a new
 // file beside it, flushed to the disk, which then takes the old one's place
 // in one step; on any failure the new file is removed. The folder may lie
 // where every user of the PC can write (a drive's root): a name left in the
 // staging file's place, a hard link to another file too, is removed (a link
-// that leads elsewhere is refused), and the file is created only where no
-// name is, so the content never goes into another file. The rename replaces
-// the name, never what a link at path leads to.
+// that leads elsewhere is refused, one that leads to no file replaced), and
+// the file is created only where no name is, so the content never goes
+// into another file. The rename replaces the name, never what a link at
+// path leads to.
 void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   const Text staging = StagingFileOf(path);
   const std::wstring stagingWide = ToWide(staging);
-  if (LeadsElsewhere(staging)) throw LinkError(staging);
-  if (!DeleteFileW(stagingWide.c_str())) {
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
-      throw FileError("Cannot delete file", staging, "DeleteFileW", code);
-  }
-  FileHandle file(
-      CreateFileW(stagingWide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) throw FileError("Cannot create file", staging, "CreateFileW", GetLastError());
+  FileHandle file = CreateStagingFile(staging);
   auto fail = [&](const char* what, const Text& name, const char* api) {
     const DWORD code = GetLastError();
     file.Reset();
@@ -164,4 +228,28 @@ void Win32FileSystem::WriteFile(const Text& path, const Text& content) {
   if (!CloseHandle(file.Release())) throw fail("Cannot write file", staging, "CloseHandle");
   if (!MoveFileExW(stagingWide.c_str(), ToWide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     throw fail("Cannot replace file", path, "MoveFileExW");
+}
+
+std::optional<FolderId> Win32FileSystem::FolderIdOf(const Text& folder) { return IdOfFolder(ToWide(folder)); }
+
+// Where the file really lies: its final path, links followed, without its
+// name.
+std::optional<FolderId> Win32FileSystem::FolderIdOfFile(const Text& file) {
+  const std::wstring final = FinalPath(ToWide(file));
+  const std::size_t slash = final.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return std::nullopt;
+  std::wstring folder = final.substr(0, slash);
+  // "\\?\C:" alone would name the volume, not its root folder.
+  if (!folder.empty() && folder.back() == L':') folder += L'\\';
+  return IdOfFolder(folder);
+}
+
+std::optional<FolderId> Win32FileSystem::CurrentFolderId() {
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring folder(needed, L'\0');
+  const DWORD written = GetCurrentDirectoryW(needed, folder.data());
+  if (written == 0 || written >= needed) return std::nullopt;
+  folder.resize(written);
+  return IdOfFolder(folder);
 }

@@ -14,4 +14,7 @@ class Win32FileSystem : public IFileSystem {
   void RemoveFileOrThrow(const Text& path) override;
   Text ReadFile(const Text& path) override;
   void WriteFile(const Text& path, const Text& content) override;
+  std::optional<FolderId> FolderIdOf(const Text& folder) override;
+  std::optional<FolderId> FolderIdOfFile(const Text& file) override;
+  std::optional<FolderId> CurrentFolderId() override;
 };

@@ -198,10 +198,31 @@ class MemoryDisk : public IFileSystem {
     files[path] = content;
   }
 
+  // A folder is known by its text as written unless listed in sameFolderAs,
+  // another spelling of the folder it names; a file lies in the folder its
+  // text names unless it is a link listed in liesIn.
+  std::optional<FolderId> FolderIdOf(const Text& folder) override {
+    if (unopenable.count(folder)) return std::nullopt;
+    const auto alias = sameFolderAs.find(folder);
+    return FolderId{7, std::hash<std::string>()(alias == sameFolderAs.end() ? folder : alias->second)};
+  }
+  std::optional<FolderId> FolderIdOfFile(const Text& file) override {
+    if (!files.count(file)) return std::nullopt;
+    const auto link = liesIn.find(file);
+    if (link != liesIn.end()) return FolderIdOf(link->second);
+    return FolderIdOf(file.substr(0, file.find_last_of("\\/")));
+  }
+  std::optional<FolderId> CurrentFolderId() override {
+    return currentFolder ? FolderIdOf(*currentFolder) : std::nullopt;
+  }
+
   std::map<Text, Text> files;
   std::set<Text> dirs;
   std::set<Text> refusedDirs, unreadable, unwritable, undeletable;
   int reads = 0, writes = 0, deletes = 0;  // attempts, failed ones included
+  std::map<Text, Text> sameFolderAs, liesIn;
+  std::set<Text> unopenable;                               // folders that cannot be opened
+  std::optional<Text> currentFolder = Text("C:\\Users\\ali");  // nullopt: it cannot be opened
 
  private:
   Journal& journal_;

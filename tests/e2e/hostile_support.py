@@ -1,12 +1,15 @@
 """What the tests of a hostile world share beyond the Wine session: a data folder
-on a small file system that can be filled, and a database backend of the
-launcher's that can be stopped from outside."""
+on a small file system that can be filled, a database backend of the
+launcher's that can be stopped from outside, a share and drive letters
+mapped to folders of the prefix."""
 import contextlib
 import errno
 import os
 import signal
 import subprocess
 import uuid
+
+import pytest
 
 from database_support import psql
 from known_secrets import CONNECTION_PASSWORD
@@ -87,3 +90,32 @@ class StoppableBackend:
     def remove(self):
         self.resume()
         psql(self.admin, "-c", f'DROP DATABASE IF EXISTS "{self.pg["db"]}" WITH (FORCE)')
+
+
+@pytest.fixture
+def share(session):
+    r"""\\sunucu\paylasim, a host folder of the session's own; gone at the end.
+    Wine maps \\server\share to the prefix's dosdevices/unc/server/share."""
+    host = session.tmp / "paylasim"
+    host.mkdir()
+    unc = session.prefix / "dosdevices" / "unc"
+    link = unc / "sunucu" / "paylasim"
+    link.parent.mkdir(parents=True, exist_ok=True)
+    link.symlink_to(host)
+    yield host
+    link.unlink()
+    subprocess.run(["rm", "-rf", str(host), str(unc / "sunucu")], check=True)
+
+
+@contextlib.contextmanager
+def drive_letter(session, letter, host):
+    """The drive `letter` mapped to the host folder `host` while the block
+    runs, as a mapped network drive or subst gives one. Wine names a file by
+    the drive whose folder holds it most closely, so a program started by
+    its host path below `host` sees itself on that letter."""
+    link = session.prefix / "dosdevices" / (letter.lower() + ":")
+    link.symlink_to(host)
+    try:
+        yield letter.upper() + ":"
+    finally:
+        link.unlink()

@@ -46,27 +46,33 @@ class Launcher:
         self.proc = None
         self.stderr_path = None
 
-    def start(self, extra_files=None, clean=True, exe=None):
+    def start(self, extra_files=None, clean=True, exe=None, folder=None, program=None, cwd=None):
         """Starts the exe (`exe`: another build of it, placed under the same
-        name). extra_files: {name beside the exe: host source path}."""
+        name). extra_files: {name beside the exe: host source path}. folder:
+        the host folder it is placed in (default C:\\Apps\\Launcher's);
+        program: the path Wine is given to start it by (default its host
+        path, which Wine writes with the drive letter that reaches it);
+        cwd: the host folder it starts in (default its own)."""
         s = self.session
         if clean:
             shutil.rmtree(s.host_path(r"C:\ToviraB2B"), ignore_errors=True)
-        folder = s.host_path(LAUNCHER_DIR)
+        folder = folder or s.host_path(LAUNCHER_DIR)
         folder.mkdir(parents=True, exist_ok=True)
         place_file(exe or s.exe, folder / EXE_NAME)
         for name, source in (extra_files or {}).items():
             place_file(source, folder / name)
         self.stderr_path = s.logs / f"launcher-{time.monotonic_ns()}.stderr"
         with open(self.stderr_path, "wb") as err:
-            self.proc = subprocess.Popen(["wine", str(folder / EXE_NAME)], env=s.env, cwd=str(folder),
-                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+            self.proc = subprocess.Popen(["wine", program or str(folder / EXE_NAME)], env=s.env,
+                                         cwd=str(cwd or folder), stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=err)
         return self
 
-    def start_ready(self, clean=True, extra_files=None, exe=None):
+    def start_ready(self, clean=True, extra_files=None, exe=None, **where):
         """Starts the exe and waits until the first activation's work is done:
-        the handshake runs inside it, and the window answers again after it."""
-        self.start(extra_files=extra_files, clean=clean, exe=exe)
+        the handshake runs inside it, and the window answers again after it.
+        where: start's folder, program and cwd."""
+        self.start(extra_files=extra_files, clean=clean, exe=exe, **where)
         self.wait_for_window(CAPTION)
         wait_until(lambda: self.main_window() and not self.boxes(), 30, what="the window to be ready")
         return self

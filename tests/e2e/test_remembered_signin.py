@@ -364,18 +364,23 @@ def test_a_file_that_can_be_neither_replaced_nor_deleted_never_locks_the_user_ou
 # The data folder lies on the drive's root, which every user of the PC can
 # write: a name planted there never carries the record into another file,
 # nor makes one vanish. A hard link's name is removed; a symbolic link is
-# refused, since Wine would remove what it leads to.
+# refused, since Wine would remove what it leads to; one that leads to no
+# file (which Wine shows to no call but a create) is replaced, and nothing
+# is made where it led.
 @pytest.mark.parametrize("planted", ["hard link as the staging file", "symbolic link as the staging file",
-                                     "symbolic link as the file"])
+                                     "symbolic link to no file as the staging file", "symbolic link as the file"])
 def test_a_planted_link_never_carries_the_record_into_another_file(session, service, launcher, planted):
     run = launcher.start_ready()
     victim = session.host_path(r"C:\victim.txt")
     victim.write_bytes(b"another file")
+    nowhere = session.host_path(r"C:\nowhere\gone.txt")
     at = remember_file(session) if planted.endswith("as the file") else staging_file(session)
     refused = planted == "symbolic link as the staging file"
     try:
         if planted.startswith("hard link"):
             os.link(victim, at)
+        elif "to no file" in planted:
+            at.symlink_to(nowhere)
         else:
             at.symlink_to(victim)
         run.type_credentials("ali", "sifre")
@@ -393,6 +398,7 @@ def test_a_planted_link_never_carries_the_record_into_another_file(session, serv
             assert not run.boxes()
             assert not staging_file(session).exists() and not staging_file(session).is_symlink()
             assert unprotect(session)[12:] == "|ali|sifre|"
+            assert not nowhere.parent.exists(), "nothing is made where a link led"
         assert victim.read_bytes() == b"another file" and not victim.is_symlink(), "the other file is untouched"
         if refused:
             # Nor does a start, which removes a leftover staging file, remove it.

@@ -313,10 +313,11 @@ class WineSession:
             assert holder.wait(30) == 0
 
     # Stand-ins ---------------------------------------------------------
-    def place_recorder(self, windows_path):
-        """Puts the recorder at a path of the prefix; it goes again at the end
-        of the test (the `launcher` fixture removes what was placed)."""
-        recorder = Recorder(self, windows_path).place()
+    def place_recorder(self, windows_path, host=None):
+        """Puts the recorder at a path of the prefix (host: its host path,
+        for a path off drive C); it goes again at the end of the test (the
+        `launcher` fixture removes what was placed)."""
+        recorder = Recorder(self, windows_path, host).place()
         self.placed.append(recorder)
         return recorder
 
@@ -368,10 +369,10 @@ class Recorder:
     browser or the updater: once started it writes its command line and
     arguments to <path>.json and ends."""
 
-    def __init__(self, session, windows_path):
+    def __init__(self, session, windows_path, host=None):
         self.session = session
         self.windows_path = windows_path
-        self.host = session.host_path(windows_path)
+        self.host = host or session.host_path(windows_path)
         self.record_path = self.host.with_name(self.host.name + ".json")
 
     def place(self):

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -114,17 +115,24 @@ TEST(FullPathFolders, OnlyFullPathsInTheirOrder) {
 }
 
 // A per-user Chrome, one installed elsewhere by the machine's installer, one
-// on the search path; never the launcher's own folder nor the current one.
-TEST(FindRegisteredChrome, RegisteredThenSearchPathNeverTheLaunchersFolder) {
+// on the search path; never one in the launcher's own folder nor in the
+// current one, however their names are written.
+TEST(FindRegisteredChrome, RegisteredThenSearchPathNeverTheLaunchersNorTheCurrentFolder) {
+  const Text own = "C:\\Apps\\Launcher", current = "C:\\Users\\ali";
   const Text user = "C:\\Users\\ali\\AppData\\Local\\Google\\Chrome\\Application\\chrome.exe";
   const Text machine = "E:\\Google\\Chrome\\Application\\chrome.exe";
   const Text inTools = "C:\\Tools\\chrome.exe";
-  const Text beside = "C:\\Apps\\Launcher\\chrome.exe";
+  const Text beside = own + "\\chrome.exe", here = current + "\\chrome.exe";
+  // Other spellings of the two folders, as the disk knows them.
+  const std::map<Text, Text> aliases = {
+      {"C:\\APPS\\LAUNCH~1", own}, {"M:\\Launcher", own}, {"\\\\?\\C:\\Apps\\Launcher", own},
+      {"c:\\users\\ali\\", current}, {"\\\\server\\share\\ali", current}};
   struct Case {
     const char* name;
     Text userValue, machineValue, searchPath;
     std::set<Text> existing;
     std::optional<Text> found;
+    std::map<Text, Text> liesIn = {};  // links: a file and the folder it really lies in
   };
   const Case cases[] = {
       {"the user's registration first", user, machine, "C:\\Tools", {user, machine, inTools}, user},
@@ -133,8 +141,23 @@ TEST(FindRegisteredChrome, RegisteredThenSearchPathNeverTheLaunchersFolder) {
       {"the machine's registration", "", machine, "C:\\Tools", {machine, inTools}, machine},
       {"a relative registration is never looked for", "chrome.exe", "", "", {"chrome.exe"}, std::nullopt},
       {"then the search path", "", "", "C:\\windows;C:\\Tools\\", {inTools}, inTools},
-      {"not the launcher's folder on the search path", "", "", "c:\\apps\\launcher\\;.;C:\\Tools", {beside}, std::nullopt},
+      {"not the launcher's folder on the search path", "", "", own + "\\;.;C:\\Tools", {beside, inTools}, inTools},
       {"nor a relative folder of it", "", "", ".;Launcher", {beside, "chrome.exe", ".\\chrome.exe"}, std::nullopt},
+      {"nor the launcher's folder by its short name", "", "", "C:\\APPS\\LAUNCH~1;C:\\Tools",
+       {"C:\\APPS\\LAUNCH~1\\chrome.exe", inTools}, inTools},
+      {"nor through another drive letter", "", "", "M:\\Launcher", {"M:\\Launcher\\chrome.exe"}, std::nullopt},
+      {"nor the current folder", "", "", current + ";C:\\Tools", {here, inTools}, inTools},
+      {"nor the current folder by another name", "", "", "\\\\server\\share\\ali;C:\\Tools",
+       {"\\\\server\\share\\ali\\chrome.exe", inTools}, inTools},
+      {"nor a registration in the launcher's folder", beside, "", "C:\\Tools", {beside, inTools}, inTools},
+      {"nor one naming it otherwise", "\\\\?\\C:\\Apps\\Launcher\\chrome.exe", machine, "",
+       {"\\\\?\\C:\\Apps\\Launcher\\chrome.exe", machine}, machine},
+      {"nor one in the current folder", "c:\\users\\ali\\\\chrome.exe", "", "C:\\Tools",
+       {"c:\\users\\ali\\\\chrome.exe", inTools}, inTools},
+      {"nor a link elsewhere that leads into the launcher's folder", "", "", "C:\\Tools", {inTools}, std::nullopt,
+       {{inTools, own}}},
+      {"a link in the launcher's folder is passed over too", "", "", own + ";C:\\Tools", {beside, inTools}, inTools,
+       {{beside, "C:\\Program Files\\Google\\Chrome\\Application"}}},
       {"nothing anywhere", "", "", "C:\\windows", {}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -143,8 +166,40 @@ TEST(FindRegisteredChrome, RegisteredThenSearchPathNeverTheLaunchersFolder) {
     w.shell.userAppPath = c.userValue;
     w.shell.machineAppPath = c.machineValue;
     w.shell.searchPath = c.searchPath;
-    const auto exists = [&](const Text& path) { return c.existing.count(path) != 0; };
-    EXPECT_EQ(FindRegisteredChrome(w.shell, "C:\\Apps\\Launcher", exists), c.found);
+    for (const Text& path : c.existing) w.disk.files[path] = "";
+    w.disk.sameFolderAs = aliases;
+    w.disk.liesIn = c.liesIn;
+    w.disk.currentFolder = current;
+    EXPECT_EQ(FindRegisteredChrome(w.shell, w.disk, own), c.found);
+  }
+}
+
+// Where the launcher's or the current folder cannot be known, no folder can
+// be told apart from it: no Chrome is taken. A search path folder that
+// cannot be opened is passed over.
+TEST(FindRegisteredChrome, NothingIsTakenWhereAFolderCannotBeKnown) {
+  const Text inTools = "C:\\Tools\\chrome.exe", inBin = "D:\\bin\\chrome.exe";
+  struct Case {
+    const char* name;
+    std::set<Text> unopenable;
+    bool currentKnown;
+    std::optional<Text> found;
+  };
+  const Case cases[] = {
+      {"both known", {}, true, inTools},
+      {"the launcher's folder cannot be opened", {"C:\\Apps\\Launcher"}, true, std::nullopt},
+      {"the current folder cannot be opened", {}, false, std::nullopt},
+      {"a search path folder that cannot be opened", {"C:\\Tools"}, true, inBin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.shell.userAppPath = inTools;
+    w.shell.searchPath = "C:\\Tools;D:\\bin";
+    w.disk.files[inTools] = w.disk.files[inBin] = "";
+    w.disk.unopenable = c.unopenable;
+    if (!c.currentKnown) w.disk.currentFolder = std::nullopt;
+    EXPECT_EQ(FindRegisteredChrome(w.shell, w.disk, "C:\\Apps\\Launcher"), c.found);
   }
 }
 

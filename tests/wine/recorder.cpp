@@ -31,6 +31,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     path.resize(path.size() * 2);
   }
+  // Wine 8 gives a program started from a share its path as UNC\server\...
+  if (path.rfind(L"UNC\\", 0) == 0) path.replace(0, 3, L"\\");
   path += L".json";
   // Written beside, then renamed, so a reader never sees half a file.
   const std::wstring partial = path + L".part";
