@@ -35,6 +35,11 @@ enum class UpdateEnd {
   RestartWanted = 35,
   VersionNotInstalled = 36,  // the installed launcher is not the published version: no loop
   StartFailed = 37,
+  PackageOfAnotherProduct = 38,  // the MSI's UpgradeCode is not the firm's
+  PackageVersionMismatch = 39,   // the MSI's ProductVersion is not the described Version's
+  OlderThanInstalled = 40,
+  HandedOver = 41,      // the updater in the install folder started its copy, which goes on
+  HandOverFailed = 42,
 };
 
 namespace update_texts {
@@ -114,8 +119,21 @@ inline Text Message(UpdateEnd end) {
                u8"damgasıyla aynı değil\".");
     case UpdateEnd::StartFailed:
       return t(u8"Yeni sürüm kuruldu ama başlatılamadı. Tovira B2b'yi kendiniz açın.");
+    case UpdateEnd::PackageOfAnotherProduct:
+      return t(u8"İndirilen paket bu firmanın Tovira B2b paketi değil ({1}); kurulmadı. Bayinize bildirin.");
+    case UpdateEnd::PackageVersionMismatch:
+      return t(u8"İndirilen paketin sürümü ({1}) güncelleme tanımındaki sürüm ({2}) değil; kurulmadı. "
+               u8"Bayinize bildirin.");
+    case UpdateEnd::OlderThanInstalled:
+      return t(u8"Yayımlanan sürüm ({2}), kurulu sürümden ({1}) daha eski; eski bir sürüm kurulmaz, kurulu sürüm "
+               u8"olduğu gibi duruyor. Bayinize bildirin: geri dönmek için daha yüksek damgalı yeni bir yapı "
+               u8"yayımlanmalı.");
+    case UpdateEnd::HandOverFailed:
+      return t(u8"Güncelleme başlatılamadı: güncelleyicinin kopyası hazırlanamadı ({1}). Tovira B2b'yi yeniden "
+               u8"açın; sürerse bayinize bildirin.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
+    case UpdateEnd::HandedOver:
       break;
   }
   return {};
