@@ -17,9 +17,18 @@ namespace {
 
 // The copy's lock is the handle its original handed down (see StartOwnCopy):
 // open here from the start, it is kept, never closed, like the lock itself.
-bool HoldsHandedLock(const std::optional<std::uint32_t>& handle) {
+// A mark that names no such handle (a command line typed by hand) is no
+// hand-over: that run takes the lock as any other does.
+bool HoldsHandedLock(const std::optional<std::uint32_t>& value) {
+  if (!value) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*value));
   DWORD flags = 0;
-  return handle && GetHandleInformation(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(*handle)), &flags);
+  if (!GetHandleInformation(handle, &flags)) return false;
+  const HANDLE named = OpenMutexA(SYNCHRONIZE, FALSE, kUpdaterInstanceName);
+  if (!named) return false;
+  CloseHandle(named);
+  // A mutex (nobody owns the lock's): only a mutex can be released.
+  return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 && ReleaseMutex(handle);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ def installed(folder):
 def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, service, backoffice, launcher,
                                                                      browsers, road, files):
     service.publish(exe=files["newer"])
+    # The package comes after a moment: the road is quick, and the window
+    # is looked at while it waits.
+    service.replies["exe"].delay = 2.0
     browsers.place("chrome", 1)
     # What a run killed while it wrote the new launcher left beside it goes.
     (road / "ToviraB2b.exe.yeni").write_bytes(files["newer"].read_bytes()[:50000])
