@@ -204,7 +204,8 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   // No loop: the package that was installed already and left another
   // version in place is not installed again.
   const Text installed = ctx.platform.FileVersion(launcher);
-  // Windows Installer would refuse it too, but in its own English box.
+  // Windows Installer would refuse it too, but in a box of its own, before
+  // the updater's message and after the download.
   if (byMsi && IsOlderStamp(description->version, installed))
     End(UpdateEnd::OlderThanInstalled, installed, description->version);
   if (const std::optional<LastInstall> last = ReadLastInstall(ctx);

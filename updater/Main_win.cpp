@@ -36,8 +36,7 @@ bool HoldsHandedLock(const std::optional<std::uint32_t>& value) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictLibrarySearch();
   Win32Messages messages(update_texts::kCaption);
-  const Text commandLine = FromWide(GetCommandLineW());
-  Text line = commandLine;
+  Text line = FromWide(GetCommandLineW());
   const std::optional<std::uint32_t> handed = TakeHandOverMark(line);
   const std::optional<UpdaterArguments> arguments = ReadUpdaterArguments(line);
   Text word = ScrambleText(Degerler.UpdaterAccessWord, Degerler.ScrambleKey);
