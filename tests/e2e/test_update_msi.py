@@ -16,7 +16,7 @@ from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, UpdateService, built_updater,
                             new_run, pids, reset_state, stamped_build, stamped_updater, state_folder, updater_box,
-                            updater_copy_path, close_box, wait_updater_gone)
+                            updater_copy_path, updater_windows, close_box, wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
@@ -174,6 +174,23 @@ def test_a_package_that_is_not_the_described_newer_build_is_refused_before_msiex
     assert not pids(session, "ToviraB2b.exe") and not pids(session, "msiexec.exe")
     # The older build is not even fetched.
     assert ("msi" in [r.resource for r in service.requests]) == (package != "oldest")
+
+
+def test_the_single_copy_lock_goes_with_the_run_to_the_updaters_copy(session, service, packages, installed):
+    """The copy holds only the lock its original handed down: while it runs
+    (here showing a refusal), another updater finds the lock taken."""
+    folder = installed_folder(session)
+    service.publish(version=OLDER_STAMP, msi=packages["oldest"])
+    assert start_installed_updater(session, folder).wait(60) == 41
+    refusal = updater_box(session, 60)
+    second = start_installed_updater(session, folder)
+    busy = wait_until(lambda: next((w for w in updater_windows(session) if w["class"] == "#32770"
+                                    and w["hwnd"] != refusal["hwnd"]), None), 60, interval=0.3,
+                      what="the second updater's message")
+    close_box(session, busy)
+    assert second.wait(30) == 11
+    assert busy["box_text"] == "Güncelleme zaten sürüyor; bitmesini bekleyin."
+    close_box(session, refusal)
 
 
 def test_a_later_run_removes_what_a_run_killed_during_msiexec_left(session, service, installed):
