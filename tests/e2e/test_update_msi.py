@@ -68,8 +68,8 @@ def installed_folder(session):
 @pytest.fixture
 def installed(session, packages):
     """The older package installed (no updater state from an earlier test);
-    whatever is installed afterwards removed, and every updater and launcher
-    of the road ended."""
+    afterwards every updater's message closed, the updaters ended and
+    whatever is installed removed."""
     reset_state(session)
     msiexec = Msiexec(session)
     code, log = msiexec.run("install-older", "/i", windows_path(packages["older"]))
