@@ -42,7 +42,7 @@ from config_service import ConfigService, Reply, read_settings  # noqa: E402
 from tovira_settings import key_byte  # noqa: E402
 from launcher import CAPTION, Launcher  # noqa: E402
 from wine_session import LAUNCHER_DIR, UPDATER, place_file, wait_until, WineSession  # noqa: E402
-from update_support import (EXE_PATH, Signing, UpdateService, newer_launcher, pids, reset_state,  # noqa: E402
+from update_support import (EXE_PATH, OLD_STAMP, NEW_STAMP, Signing, UpdateService, pids, reset_state,  # noqa: E402
                             updater_windows)
 
 CHROME = r"C:\Program Files (x86)\Google\Chrome\Application\chrome.exe"
@@ -126,6 +126,17 @@ class ProcessWatch:
     def stop(self):
         self._stop = True
         self._thread.join(5)
+
+
+def package_of_another_stamp(source, target):
+    """A package for the timed road: the bench's own build with its stamp
+    changed in place. Only the download and the move are timed, so the
+    bytes need not be a second build (the tests use real builds)."""
+    data = Path(source).read_bytes()
+    for encoding in ("ascii", "utf-16-le"):
+        data = data.replace(OLD_STAMP.encode(encoding), NEW_STAMP.encode(encoding))
+    Path(target).write_bytes(data)
+    return Path(target)
 
 
 def threads_and_major_faults(pid):
@@ -424,7 +435,7 @@ class UpdateRoad:
     def prepare(self):
         signing = Signing(self.work / "certs")
         self.updater = signing.sign(self.updater_built, self.work / "updater-signed.exe")
-        newer = newer_launcher(self.old, self.work / "newer.exe")
+        newer = package_of_another_stamp(self.old, self.work / "newer.exe")
         with open(newer, "ab") as padded:
             padded.write(os.urandom(PACKAGE_BYTES - newer.stat().st_size - 16 * 1024))
         self.package = signing.sign(newer, self.work / "newer-signed.exe")

@@ -65,11 +65,32 @@ function(tovira_add_launcher name settings)
   tovira_windows_program(${name}_updater ToviraB2bTm FOLDER "${A_FOLDER}")
 endfunction()
 
+# The tests' other builds of a launcher: for each stamp of
+# TOVIRA_TEST_STAMPS, the launcher and its updater from the same settings
+# but that BuildStamp, in <folder>/stamps/<stamp>/, so that a road between
+# two versions runs between two real builds.
+set(TOVIRA_TEST_STAMPS "" CACHE STRING "Build stamps of the tests' other builds of each test launcher")
+function(tovira_add_stamped_launchers name settings folder)
+  file(READ "${settings}" text)
+  foreach(stamp IN LISTS TOVIRA_TEST_STAMPS)
+    string(REGEX REPLACE "(^|\n)BuildStamp[ \t]*=[^\r\n]*" "\\1BuildStamp = ${stamp}" stamped "${text}")
+    if(stamped STREQUAL text)
+      message(FATAL_ERROR "${settings}: no BuildStamp line to give the stamp ${stamp}")
+    endif()
+    set(out "${CMAKE_BINARY_DIR}/generated/${name}_${stamp}.ini")
+    file(WRITE "${out}.new" "${stamped}")
+    file(COPY_FILE "${out}.new" "${out}" ONLY_IF_DIFFERENT)
+    tovira_add_launcher(${name}_${stamp} "${out}" FOLDER "${folder}/stamps/${stamp}")
+  endforeach()
+endfunction()
+
 tovira_add_launcher(ToviraB2b "${TOVIRA_SETTINGS}")
+tovira_add_stamped_launchers(ToviraB2b "${TOVIRA_SETTINGS}" "${CMAKE_CURRENT_BINARY_DIR}")
 
 # The tests' HTTPS build: the same program with the second settings file.
 if(TOVIRA_HTTPS_TEST_SETTINGS)
   tovira_add_launcher(ToviraB2bHttps "${TOVIRA_HTTPS_TEST_SETTINGS}" FOLDER "${CMAKE_CURRENT_BINARY_DIR}/https")
+  tovira_add_stamped_launchers(ToviraB2bHttps "${TOVIRA_HTTPS_TEST_SETTINGS}" "${CMAKE_CURRENT_BINARY_DIR}/https")
 endif()
 
 # Windows-side helper programs of the tests (inspection, recorders, the

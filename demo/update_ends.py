@@ -12,6 +12,7 @@ DONE = 0
 PAGE_WORDS = {  # ends without a message of their own
     "Done": "Yeni sürüm başlatıldı",
     "Cancelled": "Kullanıcı İptal'e bastı; hiçbir şey kurulmadı.",
+    "HandedOver": "Kurulum klasöründeki güncelleyici işi kendi kopyasına devretti.",
 }
 
 

@@ -36,6 +36,12 @@ struct SignatureCheck {
   unsigned long code = 0; // the check's own code (Invalid)
 };
 
+// What a Windows Installer package says of itself: its Property table's
+// UpgradeCode and ProductVersion.
+struct MsiIdentity {
+  Text upgradeCode, productVersion;
+};
+
 // The downloaded package: a file in a folder only this user can write, held
 // open without write sharing from its creation to its end, so that nothing
 // replaces it between the check and the install. Deleted when it ends.
@@ -47,6 +53,9 @@ class IStagedPackage {
   // The SHA-256 of what was written, 64 lower-case hex digits.
   virtual Text Sha256() = 0;
   virtual SignatureCheck Signature() = 0;
+  // Read from the package itself (an MSI); throws PlatformError when it
+  // cannot be read as one.
+  virtual MsiIdentity ReadMsiIdentity() = 0;
   virtual Text Path() const = 0;
 };
 
@@ -66,6 +75,11 @@ class IUpdatePlatform {
   virtual SignatureCheck OwnSignature() = 0;
   // The staged package (`extension` ".exe" or ".msi"); throws PlatformError.
   virtual std::unique_ptr<IStagedPackage> Stage(const Text& extension) = 0;
+  // Removes what earlier runs left in the staging folder (a run killed
+  // while msiexec read its package): the staged packages' own names only,
+  // never through a link (a link in such a name stays, a folder that is a
+  // link is not entered). What cannot go (a package still read) stays.
+  virtual void RemoveStagedLeftovers() = 0;
   // The install folder Windows Installer holds for the firm's product, when
   // one is installed (found by its UpgradeCode).
   virtual std::optional<Text> InstalledByMsi(const Text& upgradeCode) = 0;

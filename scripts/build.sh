@@ -78,12 +78,16 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   workers="$(tovira_test_workers)"
   { read -r worker_settings; read -r https_worker_settings; read -r rollout_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
-  echo "build.sh: build/win32-test: the exe the tests run, and its copies"
+  # Each test launcher also as a newer and an older build (the update
+  # roads run between real builds): the same settings, another BuildStamp.
+  test_stamps="20160401;20150101"
+  echo "build.sh: build/win32-test: the exe the tests run, its copies and their builds of ${test_stamps//;/ and }"
   cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
         -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \
         -DTOVIRA_WORKER_SETTINGS="$worker_settings" \
         -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" \
-        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" >/dev/null
+        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" \
+        -DTOVIRA_TEST_STAMPS="$test_stamps" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

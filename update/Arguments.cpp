@@ -12,6 +12,8 @@ Text AfterProgram(const Text& line) {
   return space == Text::npos ? Text() : line.substr(space);
 }
 
+constexpr char kHandOverMark[] = " /devral:";
+
 }  // namespace
 
 std::optional<UpdaterArguments> ReadUpdaterArguments(const Text& commandLine) {
@@ -31,4 +33,29 @@ std::optional<UpdaterArguments> ReadUpdaterArguments(const Text& commandLine) {
 bool AreOwnArguments(const std::optional<UpdaterArguments>& arguments, const Text& firmCode,
                      const Text& accessWord) {
   return arguments && !accessWord.empty() && arguments->firmCode == firmCode && arguments->accessWord == accessWord;
+}
+
+Text HandOverParameters(const Text& commandLine, std::uint32_t lock) {
+  Text rest = AfterProgram(commandLine);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r' || rest.back() == '\n'))
+    rest.pop_back();
+  return rest + kHandOverMark + DecimalText(lock);
+}
+
+std::optional<std::uint32_t> TakeHandOverMark(Text& commandLine) {
+  Text line = commandLine;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n'))
+    line.pop_back();
+  const std::size_t at = line.rfind(kHandOverMark);
+  if (at == Text::npos) return std::nullopt;
+  const Text digits = line.substr(at + sizeof kHandOverMark - 1);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value == 0 || value > 0xFFFFFFFFull) return std::nullopt;
+  commandLine = line.substr(0, at);
+  return static_cast<std::uint32_t>(value);
 }

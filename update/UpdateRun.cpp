@@ -10,6 +10,7 @@
 #include "platform/Update.h"
 #include "context/Product.h"
 #include "update/Description.h"
+#include "update/Stamps.h"
 
 namespace {
 
@@ -53,17 +54,6 @@ Text Request(UpdateContext& ctx, const Text& storedUrl) {
   } catch (...) {
     End(UpdateEnd::ServiceUnreachable);
   }
-}
-
-bool SameFolder(Text a, Text b) {
-  const auto norm = [](Text& t) {
-    while (!t.empty() && t.back() == '\\') t.pop_back();
-    for (char& c : t)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  };
-  norm(a);
-  norm(b);
-  return a == b;
 }
 
 // The record of the last install: the package's SHA-256 and the version its
@@ -152,6 +142,25 @@ void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& ent
   if (theirs.signer != own.signer) End(UpdateEnd::SignedByOther, theirs.signerName);
 }
 
+// The MSI is the firm's package of the described version, read from the
+// package itself: any program signed by the same certificate (another
+// firm's package, say) is not installed as this one.
+void CheckMsiIdentity(UpdateContext& ctx, IStagedPackage& package, const Text& version) {
+  MsiIdentity identity;
+  try {
+    identity = package.ReadMsiIdentity();
+  } catch (const PlatformError& e) {
+    End(UpdateEnd::PackageOfAnotherProduct, e.Message());
+  }
+  if (!SameGuid(identity.upgradeCode, ctx.updater.UpgradeCode))
+    End(UpdateEnd::PackageOfAnotherProduct, "UpgradeCode " + identity.upgradeCode);
+  const std::optional<StampVersion> described = VersionOfStamp(version);
+  const std::optional<StampVersion> packaged = ReadPackageVersion(identity.productVersion);
+  if (!described || !packaged || *described != *packaged)
+    End(UpdateEnd::PackageVersionMismatch, identity.productVersion,
+        described ? version + " = " + VersionText(*described) : version);
+}
+
 void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher) {
   if (!byMsi) {
     try {
@@ -195,6 +204,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   } catch (const LauncherError& e) {
     End(UpdateEnd::ReplaceFailed, e.Message());
   }
+  ctx.platform.RemoveStagedLeftovers();
 
   // A version is a build stamp; anything else (a proxy's page) is never
   // shown nor used.
@@ -217,6 +227,10 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   // version in place is not installed again.
   const Text installed = ctx.platform.FileVersion(launcher);
   facts.before = installed;
+  // Windows Installer would refuse it too, but in a box of its own, before
+  // the updater's message and after the download.
+  if (byMsi && IsOlderStamp(description->version, installed))
+    End(UpdateEnd::OlderThanInstalled, installed, description->version);
   if (const std::optional<LastInstall> last = ReadLastInstall(ctx);
       last && last->sha256 == entry->sha256 && last->version == installed && installed != description->version)
     End(UpdateEnd::VersionNotInstalled, installed, description->version);
@@ -254,6 +268,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   progress.Step(UpdateStep::Verifying);
   progress.Progress(0, std::nullopt);
   Verify(ctx, *package, *entry);
+  if (byMsi) CheckMsiIdentity(ctx, *package, description->version);
   if (!gate.BeginInstall()) End(UpdateEnd::Cancelled);
 
   progress.Step(UpdateStep::Installing);
@@ -269,6 +284,25 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
 }
 
 }  // namespace
+
+bool SameFolder(Text a, Text b) {
+  const auto norm = [](Text& t) {
+    while (!t.empty() && t.back() == '\\') t.pop_back();
+    for (char& c : t)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  };
+  norm(a);
+  norm(b);
+  return a == b;
+}
+
+bool SameGuid(const Text& a, const Text& b) { return !a.empty() && SameFolder(a, b); }
+
+std::optional<Text> MsiInstallFolder(IUpdatePlatform& platform, const UpdaterSettingsRecord& updater) {
+  std::optional<Text> folder = platform.InstalledByMsi(updater.UpgradeCode);
+  if (folder && folder->empty()) return std::nullopt;
+  return folder;
+}
 
 UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate) {
   UpdateFacts facts;

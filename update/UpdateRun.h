@@ -76,6 +76,14 @@ inline constexpr int kMsiexecLimitMs = 15 * 60 * 1000;
 // The single-instance lock of the launcher, and the updater's own.
 inline constexpr char kUpdaterInstanceName[] = "OlvandirTm";
 
+// Folders (and GUIDs) compare without letter case, a folder's trailing
+// backslashes aside.
+bool SameFolder(Text a, Text b);
+bool SameGuid(const Text& a, const Text& b);
+
+// The folder the firm's package was installed into, when it was.
+std::optional<Text> MsiInstallFolder(IUpdatePlatform& platform, const UpdaterSettingsRecord& updater);
+
 // The whole road. A cancel before the install ends the run with Cancelled,
 // leaving nothing behind.
 UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gate);

@@ -42,6 +42,11 @@ enum class UpdateEnd {
   PackageRefused = 44,      // the package's server answered with a status other than 2xx
   DownloadShort = 45,       // fewer bytes than described arrived
   VerificationFailed = 46,  // the package's hash or signature could not be read
+  PackageOfAnotherProduct = 38,  // the MSI's UpgradeCode is not the firm's
+  PackageVersionMismatch = 39,   // the MSI's ProductVersion is not the described Version's
+  OlderThanInstalled = 47,
+  HandedOver = 48,      // the updater in the install folder started its copy, which goes on
+  HandOverFailed = 49,
 };
 
 namespace update_texts {
@@ -141,8 +146,21 @@ inline Text Message(UpdateEnd end) {
           u8"tanımdakinden kısa. Hiçbir şey kurulmadı. Tovira B2b'yi yeniden açıp tekrar deneyin; yine olursa "
           u8"bayinize bildirin.");
     case UpdateEnd::VerificationFailed: return t(u8"İndirilen paket doğrulanamadı ({1}); kurulmadı.");
+    case UpdateEnd::PackageOfAnotherProduct:
+      return t(u8"İndirilen paket bu firmanın Tovira B2b paketi değil ({1}); kurulmadı. Bayinize bildirin.");
+    case UpdateEnd::PackageVersionMismatch:
+      return t(u8"İndirilen paketin sürümü ({1}) güncelleme tanımındaki sürüm ({2}) değil; kurulmadı. "
+               u8"Bayinize bildirin.");
+    case UpdateEnd::OlderThanInstalled:
+      return t(u8"Yayımlanan sürüm ({2}), kurulu sürümden ({1}) daha eski; eski bir sürüm kurulmaz, kurulu sürüm "
+               u8"olduğu gibi duruyor. Bayinize bildirin: geri dönmek için daha yüksek damgalı yeni bir yapı "
+               u8"yayımlanmalı.");
+    case UpdateEnd::HandOverFailed:
+      return t(u8"Güncelleme başlatılamadı: güncelleyicinin kopyası hazırlanamadı ({1}). Tovira B2b'yi yeniden "
+               u8"açın; sürerse bayinize bildirin.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
+    case UpdateEnd::HandedOver:
       break;
   }
   return {};

@@ -9,6 +9,7 @@
 #include "context/Guard.h"
 #include "context/UpdaterSettings.h"
 #include "update-ui/UpdaterWindow.h"
+#include "update/Arguments.h"
 #include "update/UpdateRun.h"
 #include "update/UpdateTexts.h"
 #include "updater/Report_win.h"
@@ -24,12 +25,32 @@ Text OwnFolder() {
 
 }  // namespace
 
-int RunUpdater(HINSTANCE instance, IMessages& messages) {
+int RunUpdater(HINSTANCE instance, IMessages& messages, bool isCopy, const Text& commandLine) {
   Win32Clock clock;
   Win32FileSystem files;
   WinHttpClient http(HttpLimits);
   Win32UpdatePlatform platform(Degerler.FirmCode);
-  UpdateContext context{Degerler, UpdaterSettings, http, http, platform, files, ProcessRandom(), clock, OwnFolder()};
+  const auto failed = [&](const Text& why) {
+    messages.CaptionedBox(update_texts::MessageWith(UpdateEnd::HandOverFailed, why, {}), update_texts::kCaption);
+    return static_cast<int>(UpdateEnd::HandOverFailed);
+  };
+  // msiexec replaces the updater's own file too: nothing of the install
+  // folder may be in use while it runs, so the install runs from a copy.
+  Text programDir = OwnFolder();
+  const std::optional<Text> msiFolder = MsiInstallFolder(platform, UpdaterSettings);
+  if (isCopy) {
+    if (!msiFolder) return failed(Cp1254FromUtf8(u8"Windows Installer kurulumu bulunamadı"));
+    programDir = *msiFolder;
+  } else if (msiFolder && SameFolder(*msiFolder, programDir)) {
+    try {
+      platform.StartOwnCopy(kUpdaterInstanceName,
+                            [&](std::uint32_t lock) { return HandOverParameters(commandLine, lock); });
+    } catch (const LauncherError& e) {
+      return failed(e.Message());
+    }
+    return static_cast<int>(UpdateEnd::HandedOver);
+  }
+  UpdateContext context{Degerler, UpdaterSettings, http, http, platform, files, ProcessRandom(), clock, programDir};
 
   CancelGate gate;
   UpdaterWindow window(instance, Degerler.FirmCode, gate);

@@ -5,6 +5,7 @@
 #include <wintrust.h>
 #include <softpub.h>
 #include <msi.h>
+#include <msiquery.h>
 #include <sddl.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/CommandLine.h"
 #include "platform/dlls/SystemDlls.h"
 #include "platform/win32/Win32Errors.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Process.h"
 
@@ -61,6 +63,58 @@ std::wstring LocalAppData() {
   if (n == 0) throw LastWin32Error("GetEnvironmentVariableW", "LOCALAPPDATA");
   if (n >= MAX_PATH) throw Win32Error("GetEnvironmentVariableW", ERROR_INSUFFICIENT_BUFFER, "LOCALAPPDATA");
   return std::wstring(buffer, n);
+}
+
+// msi.dll's handles, closed through its own MsiCloseHandle.
+class MsiHandle {
+ public:
+  using Close = decltype(&MsiCloseHandle);
+  MsiHandle(Close close, MSIHANDLE handle) : close_(close), handle_(handle) {}
+  ~MsiHandle() {
+    if (handle_) close_(handle_);
+  }
+  MsiHandle(const MsiHandle&) = delete;
+  MsiHandle& operator=(const MsiHandle&) = delete;
+  MSIHANDLE Get() const { return handle_; }
+
+ private:
+  Close close_;
+  MSIHANDLE handle_;
+};
+
+// The package's UpgradeCode and ProductVersion from its Property table
+// (empty when the table has no such row).
+MsiIdentity ReadMsiProperties(const std::wstring& path) {
+  static const auto open = RequiredFunction<decltype(&MsiOpenDatabaseW)>(L"msi.dll", "MsiOpenDatabaseW");
+  static const auto openView = RequiredFunction<decltype(&MsiDatabaseOpenViewW)>(L"msi.dll", "MsiDatabaseOpenViewW");
+  static const auto execute = RequiredFunction<decltype(&MsiViewExecute)>(L"msi.dll", "MsiViewExecute");
+  static const auto fetch = RequiredFunction<decltype(&MsiViewFetch)>(L"msi.dll", "MsiViewFetch");
+  static const auto getString = RequiredFunction<decltype(&MsiRecordGetStringW)>(L"msi.dll", "MsiRecordGetStringW");
+  static const auto close = RequiredFunction<decltype(&MsiCloseHandle)>(L"msi.dll", "MsiCloseHandle");
+  MSIHANDLE database = 0;
+  UINT code = open(path.c_str(), MSIDBOPEN_READONLY, &database);
+  if (code != ERROR_SUCCESS) throw Win32Error("MsiOpenDatabaseW", code, FromWide(path));
+  const MsiHandle databaseOwner(close, database);
+  const auto property = [&](const wchar_t* name) -> Text {
+    const std::wstring query = L"SELECT `Value` FROM `Property` WHERE `Property` = '" + std::wstring(name) + L"'";
+    MSIHANDLE view = 0;
+    if ((code = openView(database, query.c_str(), &view)) != ERROR_SUCCESS)
+      throw Win32Error("MsiDatabaseOpenViewW", code, FromWide(path));
+    const MsiHandle viewOwner(close, view);
+    if ((code = execute(view, 0)) != ERROR_SUCCESS) throw Win32Error("MsiViewExecute", code, FromWide(path));
+    MSIHANDLE record = 0;
+    code = fetch(view, &record);
+    if (code == ERROR_NO_MORE_ITEMS) return {};
+    if (code != ERROR_SUCCESS) throw Win32Error("MsiViewFetch", code, FromWide(path));
+    const MsiHandle recordOwner(close, record);
+    // Both values are short; a longer one is shown cut, and refused.
+    wchar_t value[80];
+    DWORD size = 80;
+    code = getString(record, 1, value, &size);
+    if (code != ERROR_SUCCESS && code != ERROR_MORE_DATA) throw Win32Error("MsiRecordGetStringW", code, FromWide(path));
+    return FromWide(std::wstring(value, code == ERROR_MORE_DATA ? 79 : size));
+  };
+  return MsiIdentity{property(L"UpgradeCode"), property(L"ProductVersion")};
 }
 
 class Win32StagedPackage : public IStagedPackage {
@@ -118,6 +172,10 @@ class Win32StagedPackage : public IStagedPackage {
   SignatureCheck Signature() override {
     Seal();
     return CheckFileSignature(FromWide(path_));
+  }
+  MsiIdentity ReadMsiIdentity() override {
+    Seal();
+    return ReadMsiProperties(path_);
   }
 
   // Once written, the file is held open for reading only, sharing reading
@@ -267,6 +325,25 @@ std::unique_ptr<IStagedPackage> Win32UpdatePlatform::Stage(const Text& extension
   return std::make_unique<Win32StagedPackage>(folder + L"\\ToviraB2b-yeni" + ToWide(extension));
 }
 
+void Win32UpdatePlatform::RemoveStagedLeftovers() {
+  std::wstring folder;
+  try {
+    folder = ToWide(StateFolder()) + L"\\indirilen";
+  } catch (const PlatformError&) {
+    return;  // no state folder: nothing was left in it
+  }
+  // A folder that is a link (a junction, say) is not entered.
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return;
+  // A link in a staged package's name stays (Wine would delete its target);
+  // a package that a still running msiexec reads stays, and the next
+  // staging says so.
+  Win32FileSystem files;
+  for (const char* name : {"\\ToviraB2b-yeni.exe", "\\ToviraB2b-yeni.msi"}) files.RemoveFile(FromWide(folder) + name);
+}
+
 std::optional<Text> Win32UpdatePlatform::InstalledByMsi(const Text& upgradeCode) {
   if (upgradeCode.empty()) return std::nullopt;
   using Related = decltype(&MsiEnumRelatedProductsW);
@@ -390,4 +467,71 @@ bool Win32UpdatePlatform::Start(const Text& path) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+namespace {
+
+std::string ReadWholeFile(HANDLE file, const std::wstring& path) {
+  std::string bytes;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+      throw LastWin32Error("ReadFile", FromWide(path));
+    if (read == 0) return bytes;
+    bytes.append(buffer.data(), read);
+  }
+}
+
+}  // namespace
+
+void Win32UpdatePlatform::StartOwnCopy(const char* lockName,
+                                       const std::function<Text(std::uint32_t lock)>& parameters) {
+  Win32Application self;
+  const std::wstring own = ToWide(self.ProgramFilePath());
+  FileHandle source(CreateFileW(own.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!source) throw LastWin32Error("CreateFileW", FromWide(own));
+  const std::string bytes = ReadWholeFile(source.Get(), own);
+  source = FileHandle();
+
+  const std::wstring folder = ToWide(StateFolder());
+  const std::wstring copy = folder + L"\\ToviraB2bTm.exe";
+  // An earlier run's copy has ended (this run holds the lock); a link in its
+  // place goes as a link, and the copy is a new file, never an existing name.
+  if (!DeleteFileW(copy.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+    throw LastWin32Error("DeleteFileW", FromWide(copy));
+  {
+    FileHandle out(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) throw LastWin32Error("CreateFileW", FromWide(copy));
+    DWORD wrote = 0;
+    if (!::WriteFile(out.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||
+        wrote != bytes.size())
+      throw LastWin32Error("WriteFile", FromWide(copy));
+    if (!FlushFileBuffers(out.Get())) throw LastWin32Error("FlushFileBuffers", FromWide(copy));
+  }
+  // Held for reading only from here until it runs: what starts is what was
+  // compared with the updater's own bytes.
+  FileHandle held(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!held) throw LastWin32Error("CreateFileW", FromWide(copy));
+  if (ReadWholeFile(held.Get(), copy) != bytes)
+    throw Win32Refusal("ReadFile", FromWide(copy), "The copy is not the updater's own program");
+
+  // The lock goes with the copy: an inheritable handle of the same mutex,
+  // open in the copy from its first instruction, so that no other updater
+  // finds the lock free between this one's end and the copy's start.
+  KernelHandle lock(OpenMutexA(SYNCHRONIZE, TRUE, lockName));
+  if (!lock) throw LastWin32Error("OpenMutexA", lockName);
+  std::wstring line = L"\"" + copy + L"\"" +
+                      ToWide(parameters(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lock.Get()))));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  // Its working folder is its own: nothing of the install folder stays in use.
+  if (!CreateProcessW(copy.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+                      &process))
+    throw LastWin32Error("CreateProcessW", FromWide(copy));
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }

@@ -53,6 +53,10 @@ class FakeUpdatePlatform : public IUpdatePlatform {
     std::uint64_t Size() const override { return bytes.size(); }
     Text Sha256() override { return owner_.hashOf(bytes); }
     SignatureCheck Signature() override { return owner_.packageSignature; }
+    MsiIdentity ReadMsiIdentity() override {
+      if (!owner_.msiIdentity) throw PlatformError("This installation package could not be opened.", "MsiOpenDatabaseW", 1619);
+      return *owner_.msiIdentity;
+    }
     Text Path() const override { return "C:\\State\\indirilen\\ToviraB2b-yeni.exe"; }
     Text bytes;
     FakeUpdatePlatform& owner_;
@@ -64,6 +68,7 @@ class FakeUpdatePlatform : public IUpdatePlatform {
   }
   SignatureCheck OwnSignature() override { return ownSignature; }
   std::unique_ptr<IStagedPackage> Stage(const Text&) override { return std::make_unique<Staged>(*this); }
+  void RemoveStagedLeftovers() override { ++leftoverRemovals; }
   std::optional<Text> InstalledByMsi(const Text&) override { return msiFolder; }
   void PutInPlace(IStagedPackage& package, const Text& target) override {
     journal.push_back("put in place " + target);
@@ -87,6 +92,9 @@ class FakeUpdatePlatform : public IUpdatePlatform {
   bool launcherEnds = true, replaceFails = false;
   SignatureCheck ownSignature, packageSignature;
   std::optional<Text> msiFolder;
+  // What the staged MSI says of itself; nullopt: it cannot be read as one.
+  std::optional<MsiIdentity> msiIdentity = MsiIdentity{"{UPGRADE}", "16.4.1"};
+  int leftoverRemovals = 0;
   InstallResult msiResult{InstallResult::Kind::Done, 0};
   std::optional<std::size_t> diskFullAt;
   Text launcher = "C:\\Apps\\Launcher\\ToviraB2b.exe";

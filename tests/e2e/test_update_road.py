@@ -10,7 +10,7 @@ import pytest
 
 from config_service import Reply, serving
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
+from update_support import (OLDER_STAMP, UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
                             close_box, left_files, new_run, newer_launcher, pids, place_updater, remove_updater, reset_state,
                             start_updater, updater_box, updater_windows, wait_updater_gone)
 from wine_session import LAUNCHER_DIR, wait_until
@@ -40,7 +40,7 @@ def files(tmp_path_factory, session):
     }
     made["newer_altered"] = altered(made["newer"], d / "newer-altered.exe")
     # A build whose stamp is not the published version: the firm's mistake.
-    made["wrong_stamp"] = signing.sign(newer_launcher(session.exe, d / "wrong.exe", "20160402"),
+    made["wrong_stamp"] = signing.sign(newer_launcher(session.exe, d / "wrong.exe", OLDER_STAMP),
                                        d / "wrong-signed.exe")
     return made
 
@@ -71,6 +71,9 @@ def installed(folder):
 def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, service, backoffice, launcher,
                                                                      browsers, road, files):
     service.publish(exe=files["newer"])
+    # The package comes after a moment: the road is quick, and the window
+    # is looked at while it waits.
+    service.replies["exe"].delay = 2.0
     browsers.place("chrome", 1)
     # What a run killed while it wrote the new launcher left beside it goes.
     (road / "ToviraB2b.exe.yeni").write_bytes(files["newer"].read_bytes()[:50000])
@@ -269,7 +272,7 @@ def test_a_build_whose_stamp_is_not_the_published_version_is_not_started_again(s
     service.publish(exe=files["wrong_stamp"])
     text, code = run_updater(session, "Brevanis", ACCESS_WORD)
     assert code == 36
-    assert "(20160402) yayımlanan sürüm (20160401) değil" in text and "Bayinize" in text
+    assert f"({OLDER_STAMP}) yayımlanan sürüm (20160401) değil" in text and "Bayinize" in text
     assert not pids(session, "ToviraB2b.exe")
     # The launcher that came works, and hands off again: the same package is
     # not fetched and installed again, the same words end it.

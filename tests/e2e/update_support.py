@@ -1,5 +1,5 @@
 """Helpers of the update road's tests: certificates and signed files made at
-test time, a newer build of the launcher, the configuration service that
+test time, the other builds of the launcher (real builds of other stamps), the configuration service that
 also serves the package description and the packages, and the updater
 placed beside the launcher and watched from outside."""
 import hashlib
@@ -12,7 +12,7 @@ from pathlib import Path
 from config_service import ConfigService, Reply
 from launcher import Launcher
 from signing_support import make_certificates
-from wine_session import LAUNCHER_DIR, UPDATER, built_exe, wait_until
+from wine_session import LAUNCHER_DIR, UPDATER, HarnessError, built_exe, wait_until
 
 OLD_STAMP = "20160331"
 NEW_STAMP = "20160401"
@@ -59,15 +59,32 @@ class Signing:
         return target
 
 
+OLDER_STAMP = "20150101"
+# The stamps scripts/build.sh builds each test launcher (and its updater) again with.
+BUILT_STAMPS = (NEW_STAMP, OLDER_STAMP)
+
+
+def stamped_build(source, stamp, name="ToviraB2b.exe"):
+    """The real build of `stamp` made from the same settings as the launcher
+    `source` (its folder's stamps/<stamp>/), `name` its launcher or its
+    updater."""
+    built = Path(source).parent / "stamps" / stamp / name
+    if not built.is_file():
+        raise HarnessError(f"no build of the stamp {stamp} beside {source} ({built}): scripts/build.sh "
+                           f"builds the stamps {', '.join(BUILT_STAMPS)}")
+    return built
+
+
 def newer_launcher(source, target, stamp=NEW_STAMP):
-    """The test build with another build stamp: the same program, its stamp
-    (the settings' text and the version resource's) changed in place."""
-    data = Path(source).read_bytes()
-    assert len(stamp) == len(OLD_STAMP)
-    data = data.replace(OLD_STAMP.encode(), stamp.encode())
-    data = data.replace(OLD_STAMP.encode("utf-16-le"), stamp.encode("utf-16-le"))
-    Path(target).write_bytes(data)
+    """The launcher of another build stamp, as a copy at `target`: the real
+    build of that stamp from the same settings as `source`."""
+    shutil.copy(stamped_build(source, stamp), target)
     return Path(target)
+
+
+def stamped_updater(source, stamp=NEW_STAMP):
+    """The updater of that same build (its version resource carries the stamp)."""
+    return stamped_build(source, stamp, UPDATER)
 
 
 def altered(source, target, at=0x1000):
@@ -202,6 +219,13 @@ def left_files(session):
         found += list((state / "indirilen").iterdir())
     found += list(session.host_path(LAUNCHER_DIR).glob("*.yeni"))
     return found
+
+
+def updater_copy_path(session):
+    """Where the updater of a package-installed launcher runs the install from:
+    its copy in its state folder (a Windows path)."""
+    user = next(p.name for p in session.host_path(r"C:\users").iterdir() if p.name != "Public")
+    return STATE.format(user=user) + "\\" + UPDATER
 
 
 def reset_state(session):

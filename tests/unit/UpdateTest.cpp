@@ -53,6 +53,27 @@ TEST(OwnArguments, OnlyTheBuildsFirmCodeAndAccessWord) {
   EXPECT_FALSE(AreOwnArguments(UpdaterArguments{"", ""}, "", ""));
 }
 
+TEST(HandOver, TheCopyGetsTheSameParametersAndTheLockLast) {
+  Text line = "\"C:\\Prog\\ToviraB2bTm.exe\"" +
+              HandOverParameters("\"C:\\Apps\\ToviraB2bTm.exe\"  Brevanis Tv7Kq2\r\n", 1234);
+  EXPECT_EQ(line, "\"C:\\Prog\\ToviraB2bTm.exe\"  Brevanis Tv7Kq2 /devral:1234");
+  EXPECT_EQ(TakeHandOverMark(line), 1234u);
+  const auto arguments = ReadUpdaterArguments(line);
+  ASSERT_TRUE(arguments);
+  EXPECT_EQ(arguments->firmCode, "Brevanis");
+  EXPECT_EQ(arguments->accessWord, "Tv7Kq2");
+}
+
+TEST(HandOver, WithoutAWellFormedMarkTheLineStaysAsItIs) {
+  for (const Text& given : {Text("\"x.exe\" Brevanis Tv7Kq2"), Text("\"x.exe\" Brevanis Tv7Kq2 /devral:"),
+                            Text("\"x.exe\" Brevanis Tv7Kq2 /devral:12a"), Text("\"x.exe\" Brevanis Tv7Kq2 /devral:0"),
+                            Text("\"x.exe\" Brevanis Tv7Kq2 /devral:99999999999")}) {
+    Text line = given;
+    EXPECT_FALSE(TakeHandOverMark(line)) << given;
+    EXPECT_EQ(line, given);
+  }
+}
+
 // ----------------------------------------------------------- description
 
 const Text kHash(64, 'a');
@@ -516,6 +537,61 @@ TEST(CancelGate, CancelAndInstallExcludeEachOther) {
   EXPECT_TRUE(installing.BeginInstall());
   EXPECT_FALSE(installing.Cancel());
   EXPECT_FALSE(installing.Cancelled());
+}
+
+TEST_F(UpdateRunTest, WhatEarlierRunsLeftInTheStagingFolderGoesOnceTheLauncherHasEnded) {
+  EXPECT_EQ(Update().end, UpdateEnd::Done);
+  EXPECT_EQ(platform.leftoverRemovals, 1);
+  // Even a run that ends before it fetches anything.
+  UpdateWorld unreachable;
+  unreachable.service.answers.clear();
+  EXPECT_EQ(unreachable.Update().end, UpdateEnd::ServiceUnreachable);
+  EXPECT_EQ(unreachable.platform.leftoverRemovals, 1);
+  // Not while the launcher (and so maybe a killed run's msiexec) may run.
+  UpdateWorld running;
+  running.platform.launcherEnds = false;
+  EXPECT_EQ(running.Update().end, UpdateEnd::LauncherStillRunning);
+  EXPECT_EQ(running.platform.leftoverRemovals, 0);
+}
+
+TEST_F(UpdateRunTest, ThePackageIsTheFirmsPackageOfTheDescribedNewerVersionBeforeMsiexecRuns) {
+  struct Case {
+    const char* name;
+    Text installed;
+    std::optional<MsiIdentity> identity;
+    UpdateEnd end;
+    bool fetched;
+    const char* words;
+  };
+  for (const Case& c : {
+           Case{"the firm's package of 20160401", "20160331", MsiIdentity{"{upgrade}", "16.4.1"}, UpdateEnd::Done,
+                true, ""},
+           Case{"another firm's", "20160331", MsiIdentity{"{OTHER}", "16.4.1"}, UpdateEnd::PackageOfAnotherProduct,
+                true, "UpgradeCode {OTHER}"},
+           Case{"no UpgradeCode", "20160331", MsiIdentity{"", "16.4.1"}, UpdateEnd::PackageOfAnotherProduct, true,
+                "UpgradeCode"},
+           Case{"not an MSI", "20160331", std::nullopt, UpdateEnd::PackageOfAnotherProduct, true, "could not be opened"},
+           Case{"another version", "20160331", MsiIdentity{"{UPGRADE}", "16.4.2"}, UpdateEnd::PackageVersionMismatch,
+                true, "(16.4.2)"},
+           Case{"no version", "20160331", MsiIdentity{"{UPGRADE}", ""}, UpdateEnd::PackageVersionMismatch, true,
+                "20160401 = 16.4.1"},
+           // Older than the installed one: said before anything is fetched.
+           Case{"older than the installed", "20160402", MsiIdentity{"{UPGRADE}", "16.4.1"},
+                UpdateEnd::OlderThanInstalled, false, "(20160402)"},
+           Case{"the installed one's version unknown", "", MsiIdentity{"{UPGRADE}", "16.4.1"}, UpdateEnd::Done, true,
+                ""}}) {
+    UpdateWorld t;
+    t.service.answers[kUpdateUrl] =
+        fakes::Answer::Body("Version=20160401\nMsiUrl=https://p/T.msi\nMsiSize=300\nMsiSha256=" + kHash);
+    t.platform.msiFolder = "C:\\Apps\\Launcher";
+    t.platform.versions[t.platform.launcher] = c.installed;
+    t.platform.msiIdentity = c.identity;
+    const UpdateOutcome outcome = t.Update();
+    EXPECT_EQ(outcome.end, c.end) << c.name << ": " << OutcomeMessage(outcome);
+    EXPECT_NE(OutcomeMessage(outcome).find(c.words), Text::npos) << c.name << ": " << OutcomeMessage(outcome);
+    EXPECT_EQ(!t.downloader.urls.empty(), c.fetched) << c.name;
+    EXPECT_EQ(t.Installed(), c.end == UpdateEnd::Done) << c.name;
+  }
 }
 
 TEST_F(UpdateRunTest, ABuildThatIsNotThePublishedVersionIsNotStartedNorInstalledAgain) {

@@ -7,6 +7,9 @@
 //                                          with the screen's size and button-face colour
 //   readback.exe --press HWND               click a button (BM_CLICK), e.g. a box's OK
 //   readback.exe --pid-of NAME              print the process ids running NAME
+//   readback.exe --exit-code-of PATH MS     wait up to MS for a process of the program PATH to
+//                                           start, then for its end, and print its exit code
+//                                           (a program another one started, out of the test's reach)
 //   readback.exe --close HWND               what the close box does: WM_SYSCOMMAND SC_CLOSE
 //   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
 //   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
@@ -419,6 +422,35 @@ int wmain(int argc, wchar_t** argv) {
       if (!placed) return 1;
       DWORD_PTR result = 0;
       return SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) ? 0 : 1;
+    } else if (a == L"--exit-code-of" && i + 2 < argc) {
+      const std::wstring wanted = argv[++i];
+      const DWORD limit = wcstoul(argv[++i], nullptr, 10), start = GetTickCount();
+      HANDLE process = nullptr;
+      while (!process && GetTickCount() - start < limit) {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W pe{};
+        pe.dwSize = sizeof pe;
+        for (BOOL ok = Process32FirstW(snap, &pe); ok && !process; ok = Process32NextW(snap, &pe)) {
+          if (_wcsicmp(BaseName(pe.szExeFile).c_str(), BaseName(wanted).c_str()) != 0) continue;
+          HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pe.th32ProcessID);
+          if (!h) continue;
+          wchar_t path[MAX_PATH];
+          DWORD size = MAX_PATH;
+          if (QueryFullProcessImageNameW(h, 0, path, &size) && _wcsicmp(path, wanted.c_str()) == 0) process = h;
+          else CloseHandle(h);
+        }
+        CloseHandle(snap);
+        if (!process) Sleep(20);
+      }
+      if (!process) {
+        std::printf("null\n");
+        return 1;
+      }
+      WaitForSingleObject(process, INFINITE);
+      DWORD code = 0;
+      GetExitCodeProcess(process, &code);
+      std::printf("%lu\n", code);
+      return 0;
     } else if (a == L"--pid-of" && i + 1 < argc) {
       HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
       PROCESSENTRY32W pe{};
