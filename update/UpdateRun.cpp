@@ -10,6 +10,7 @@
 #include "platform/Update.h"
 #include "context/Product.h"
 #include "update/Description.h"
+#include "update/Stamps.h"
 
 namespace {
 
@@ -136,6 +137,20 @@ void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& ent
   if (theirs.signer != own.signer) End(UpdateEnd::SignedByOther, theirs.signerName);
 }
 
+// The launcher's own version resource carries these names and the firm code;
+// the updater's (signed by the same certificate) and any other program of
+// the firm carry others. Read from the staged file the run holds.
+void CheckIsTheLauncher(UpdateContext& ctx, IStagedPackage& package, const Text& version) {
+  const ProgramIdentity id = package.Identity();
+  const bool launcher = id.productName == "Tovira B2b" && id.internalName == "ToviraB2b" &&
+                        id.originalFilename == "ToviraB2b.exe" && id.comments == ctx.settings.FirmCode;
+  if (launcher && id.fileVersion == version) return;
+  Text found = id.originalFilename.empty() ? Text("?") : id.originalFilename;
+  if (!id.comments.empty()) found += ", " + id.comments;
+  if (!id.fileVersion.empty()) found += ", " + id.fileVersion;
+  End(UpdateEnd::NotTheLauncher, found.substr(0, 120), version);
+}
+
 void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher,
              const Text& version) {
   if (!byMsi) {
@@ -191,12 +206,21 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   const std::optional<PackageEntry>& entry = byMsi ? description->msi : description->exe;
   if (!entry) End(UpdateEnd::NoPackageForInstall, byMsi ? "MSI" : "exe");
 
+  // Started with nothing new (by hand, or a launcher that hands off for
+  // another reason): the described build is in place already.
+  const Text installed = ctx.platform.FileVersion(launcher);
+  if (installed == description->version) {
+    if (!ctx.platform.Start(launcher)) End(UpdateEnd::StartFailed);
+    return {};
+  }
+
   // No loop: the package that was installed already and left another
   // version in place is not installed again.
-  const Text installed = ctx.platform.FileVersion(launcher);
   if (const std::optional<LastInstall> last = ReadLastInstall(ctx);
       last && last->sha256 == entry->sha256 && last->version == installed && installed != description->version)
     End(UpdateEnd::VersionNotInstalled, installed, description->version);
+  // Never back to an older build (the way back is a new build of a higher stamp).
+  if (IsOlderStamp(description->version, installed)) End(UpdateEnd::OlderBuild, description->version, installed);
   CheckCancelled(gate);
 
   std::unique_ptr<IStagedPackage> package;
@@ -207,13 +231,15 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   }
   progress.Step(UpdateStep::Downloading);
   StagingSink sink(*package, entry->size, progress, gate);
+  const std::int64_t limitMs = DownloadLimitMs(entry->size, ctx.requestLimitMs);
   try {
     // The described size is checked by the sink, with its own message.
-    ctx.downloader.Download(entry->url, kMaxPackageBytes, sink);
+    ctx.downloader.Download(entry->url, kMaxPackageBytes, static_cast<int>(limitMs), sink);
   } catch (const CancelledDownload&) {
     End(UpdateEnd::Cancelled);
   } catch (const PlatformError& e) {
     if (IsCertificateCode(e.Code())) End(UpdateEnd::CertificateRefused);
+    if (e.Code() == kDownloadTooLongCode) End(UpdateEnd::DownloadTooLong, DecimalText((limitMs + 59999) / 60000));
     if (e.Code() == kTimeoutCode || e.Code() == kSocketTimeoutCode) End(UpdateEnd::DownloadStalled);
     End(UpdateEnd::DownloadBroken);
   }
@@ -222,6 +248,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   progress.Step(UpdateStep::Verifying);
   progress.Progress(0, std::nullopt);
   Verify(ctx, *package, *entry);
+  if (!byMsi) CheckIsTheLauncher(ctx, *package, description->version);
   if (!gate.BeginInstall()) End(UpdateEnd::Cancelled);
 
   progress.Step(UpdateStep::Installing);
@@ -244,7 +271,19 @@ UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGat
     return ended.outcome;
   } catch (const LauncherError& e) {
     return UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}};
+  } catch (const std::exception& e) {
+    // A fault of the run itself: said, not left to end the process.
+    return UpdateOutcome{UpdateEnd::UnexpectedFailure, Text(e.what()).substr(0, 120), {}};
+  } catch (...) {
+    return UpdateOutcome{UpdateEnd::UnexpectedFailure, "?", {}};
   }
+}
+
+std::int64_t DownloadLimitMs(std::uint64_t size, int requestLimitMs) {
+  const std::uint64_t body = size * 1000 / kSlowestBytesPerSecond;
+  const std::uint64_t total = 2ull * static_cast<std::uint64_t>(requestLimitMs) + body;
+  constexpr std::uint64_t kMost = 0x7FFFFFFF;  // what a wait in milliseconds can hold
+  return static_cast<std::int64_t>(total < kMost ? total : kMost);
 }
 
 Text OutcomeMessage(const UpdateOutcome& outcome) {

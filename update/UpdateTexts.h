@@ -35,6 +35,10 @@ enum class UpdateEnd {
   RestartWanted = 35,
   VersionNotInstalled = 36,  // the installed launcher is not the published version: no loop
   StartFailed = 37,
+  NotTheLauncher = 38,       // the package is not the described launcher of this firm
+  OlderBuild = 39,           // the described build is older than the installed one
+  DownloadTooLong = 40,      // the whole download's limit passed (slow but moving)
+  UnexpectedFailure = 41,    // a fault the run does not expect
 };
 
 namespace update_texts {
@@ -114,6 +118,18 @@ inline Text Message(UpdateEnd end) {
                u8"damgasıyla aynı değil\".");
     case UpdateEnd::StartFailed:
       return t(u8"Yeni sürüm kuruldu ama başlatılamadı. Tovira B2b'yi kendiniz açın.");
+    case UpdateEnd::NotTheLauncher:
+      return t(u8"İndirilen dosya bu firmanın Tovira B2b {2} sürümü değil ({1}); kurulmadı, kurulu sürüm olduğu gibi "
+               u8"duruyor. Bayinize bildirin.");
+    case UpdateEnd::OlderBuild:
+      return t(u8"Yayımlanan sürüm ({1}) kurulu sürümden ({2}) eski; eski sürüm kurulmaz, kurulu sürüm olduğu gibi "
+               u8"duruyor. Bayinize bildirin.");
+    case UpdateEnd::DownloadTooLong:
+      return t(u8"Güncelleme {1} dakika içinde indirilemedi: bağlantı çok yavaş. Hiçbir şey kurulmadı; daha sonra "
+               u8"tekrar deneyin.");
+    case UpdateEnd::UnexpectedFailure:
+      return t(u8"Güncelleme beklenmeyen bir hata yüzünden durdu ({1}). Tovira B2b'yi yeniden açın; sorun sürerse "
+               u8"bayinize bildirin.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
       break;

@@ -28,7 +28,9 @@ int RunUpdater(HINSTANCE instance, IMessages& messages) {
   Win32FileSystem files;
   WinHttpClient http(HttpLimits);
   Win32UpdatePlatform platform(Degerler.FirmCode);
-  UpdateContext context{Degerler, UpdaterSettings, http, http, platform, files, ProcessRandom(), clock, OwnFolder()};
+  UpdateContext context{Degerler, UpdaterSettings, http,        http,
+                        platform, files,           ProcessRandom(), clock,
+                        OwnFolder(), HttpLimits.RequestTimeoutMs};
 
   CancelGate gate;
   UpdaterWindow window(instance, Degerler.FirmCode, gate);

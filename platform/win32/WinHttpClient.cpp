@@ -269,7 +269,10 @@ SecretText WinHttpClient::Get(const Text& url) {
   return std::move(outcome->body);
 }
 
-void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadSink& sink) {
+void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, int totalMs, IDownloadSink& sink) {
+  // The whole download's limit holds however the bytes come: a slow but
+  // moving body is ended at it.
+  const Deadline whole(totalMs);
   CheckSendable(url);
   const Target target = ReadAddress(url);
   HINTERNET session = Session();
@@ -314,6 +317,7 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
     received += read;
     if (received > maxBytes) Fail("the answer is longer than " + std::to_string(maxBytes) + " bytes");
     sink.Write(request.Buffer(), read);
+    if (whole.Passed()) Fail("reading the answer", kDownloadTooLongCode);
   }
   if (hasLength && received != announced)
     Fail("the answer broke off after " + std::to_string(received) + " of " + std::to_string(announced) + " bytes");

@@ -19,8 +19,9 @@ namespace fakes {
 // `failAfter` bytes.
 class ScriptedDownloader : public IDownloader {
  public:
-  void Download(const Text& url, std::uint64_t, IDownloadSink& sink) override {
+  void Download(const Text& url, std::uint64_t, int totalMs, IDownloadSink& sink) override {
     urls.push_back(url);
+    limits.push_back(totalMs);
     sink.Begin(announced ? std::optional<std::uint64_t>(*announced) : std::nullopt);
     for (std::size_t at = 0; at < body.size(); at += block) {
       if (failAfter && at >= *failAfter) throw HttpError("HTTP request failed (reading the answer)", "WinHTTP", errorCode);
@@ -35,6 +36,7 @@ class ScriptedDownloader : public IDownloader {
   unsigned long errorCode = 12030;
   std::function<void()> onBlock;
   std::vector<Text> urls;
+  std::vector<int> limits;
 };
 
 class FakeUpdatePlatform : public IUpdatePlatform {
@@ -50,6 +52,12 @@ class FakeUpdatePlatform : public IUpdatePlatform {
     std::uint64_t Size() const override { return bytes.size(); }
     Text Sha256() override { return owner_.hashOf(bytes); }
     SignatureCheck Signature() override { return owner_.packageSignature; }
+    ProgramIdentity Identity() override {
+      owner_.journal.push_back("read identity");
+      ProgramIdentity id = owner_.identity;
+      id.fileVersion = owner_.versionOf(bytes);
+      return id;
+    }
     Text Path() const override { return "C:\\State\\indirilen\\ToviraB2b-yeni.exe"; }
     Text bytes;
     FakeUpdatePlatform& owner_;
@@ -86,6 +94,8 @@ class FakeUpdatePlatform : public IUpdatePlatform {
   std::optional<Text> msiFolder;
   InstallResult msiResult{InstallResult::Kind::Done, 0};
   std::optional<std::size_t> diskFullAt;
+  // What the staged exe's version resource names; its version from its bytes.
+  ProgramIdentity identity{"Tovira B2b", "ToviraB2b", "ToviraB2b.exe", {}, "Brevanis"};
   Text launcher = "C:\\Apps\\Launcher\\ToviraB2b.exe";
   std::map<Text, Text> versions;
   // The package's "hash" and the version its launcher shows, from its bytes.

@@ -10,8 +10,9 @@ import pytest
 from config_service import SETTINGS as SETTINGS_FILE, serving
 from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (NEW_STAMP, altered, Signing, UpdateService, built_updater, new_run, newer_launcher, pids,
-                            reset_state, state_folder, updater_box, close_box, wait_updater_gone)
+from update_support import (NEW_STAMP, altered, Signing, UpdateService, built_updater, end_road, left_files, new_run,
+                            newer_launcher, pids, reset_state, state_folder, updater_box, close_box,
+                            wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
 
 
@@ -86,13 +87,12 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
         assert calls(backoffice) == [("ali", "gizli")]
         wait_until(lambda: not pids(session, "ToviraB2b.exe"), 30, what="the launcher to end")
     finally:
-        for box in [w for w in session.inspect(UPDATER)["windows"] if w["class"] == "#32770"]:
-            close_box(session, box)
+        end_road(session)
         msiexec.run("update-remove", "/x", windows_path(packages["newer"]))
 
 
-def test_a_package_that_windows_installer_refuses_leaves_the_installed_launcher(session, service, launcher,
-                                                                                packages):
+def test_an_older_package_is_refused_before_msiexec_and_leaves_the_installed_launcher(session, service,
+                                                                                       launcher, packages):
     reset_state(session)
     msiexec = Msiexec(session)
     code, log = msiexec.run("update-older-2", "/i", windows_path(packages["older"]))
@@ -100,28 +100,25 @@ def test_a_package_that_windows_installer_refuses_leaves_the_installed_launcher(
     try:
         folder = installed_folder(session)
         before = (folder / "ToviraB2b.exe").read_bytes()
-        # A downgrade, which Windows Installer refuses.
+        # A downgrade: the updater refuses it in its own words before msiexec runs.
         service.publish(version="20150101", msi=packages["oldest"])
         proc = subprocess.Popen(["wine", str(folder / UPDATER), "Brevanis", "Tv7Kq2Xw9Lm4Pz8Rb3"],
                                 env=session.env, cwd=str(folder), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        # msiexec's basic interface shows Windows Installer's refusal; the user closes it.
-        refusal = wait_until(lambda: next((w for w in session.inspect("msiexec.exe")["windows"]
-                                           if w["class"] == "#32770"), None), 120, interval=0.5,
-                             what="msiexec's message")
-        assert "daha yeni bir sürümü zaten kurulu" in refusal["box_text"]
-        close_box(session, refusal)
         box = updater_box(session, 60)
         text = box["box_text"]
         close_box(session, box)
-        assert proc.wait(30) == 33
-        assert "Kurulum başarısız oldu" in text and "msiexec-20150101.log" in text
+        assert proc.wait(30) == 39
+        assert "(20150101) kurulu sürümden (20160331) eski" in text, text
+        assert service.requests_for("msi") == []
+        assert not session.inspect("msiexec.exe")["windows"]
         assert (folder / "ToviraB2b.exe").read_bytes() == before
         [(product, entry)] = msiexec.products().items()
         assert entry["DisplayVersion"] == "16.3.31"
-        assert list((state_folder(session) / "indirilen").iterdir()) == []
+        assert left_files(session) == []
         assert not pids(session, "ToviraB2b.exe")
     finally:
+        end_road(session)
         msiexec.run("update-remove-2", "/x", windows_path(packages["older"]))
 
 
