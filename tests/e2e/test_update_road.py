@@ -85,7 +85,9 @@ def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, ser
     browsers.place("chrome", 1)
     # What a run killed while it wrote the new launcher left beside it goes.
     (road / "ToviraB2b.exe.yeni").write_bytes(body[:50000])
-    old = launcher.start(clean=False)
+    # No remembered sign-in of an earlier test: the name typed below is the
+    # whole name.
+    old = launcher.start(clean=True)
     # The older build hands off and ends; the updater shows its window.
     assert old.wait_exit(60) == 0
     window = wait_until(lambda: next((w for w in updater_windows(session) if w["caption"] == UPDATER_CAPTION), None),
