@@ -41,6 +41,7 @@ enum class HttpCause {
   Redirected,   // the answer sends elsewhere (Status() holds its status)
   TooLarge,     // the answer is longer than the caller takes
   BrokeOff,     // the body ended before its announced length
+  TooSlow,      // moving, but the whole answer did not come within its limit
 };
 
 // A request that failed: its cause, and for a transport failure the API's

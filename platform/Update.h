@@ -22,9 +22,15 @@ class IDownloader {
   virtual ~IDownloader() = default;
   // One GET with the client's rules (no redirect, a 2xx status, the
   // certificate checked). A download that stops moving for the request limit
-  // fails; one that is slow but moving goes on. More than maxBytes fails.
+  // fails; one that is slow but moving goes on until `totalMs` from its
+  // start, then fails (HttpCause::TooSlow). More than maxBytes fails.
   // Throws HttpError.
-  virtual void Download(const Text& url, std::uint64_t maxBytes, IDownloadSink& sink) = 0;
+  virtual void Download(const Text& url, std::uint64_t maxBytes, int totalMs, IDownloadSink& sink) = 0;
+};
+
+// What a program's version resource says it is (its first string table).
+struct ProgramIdentity {
+  Text productName, internalName, originalFilename, fileVersion, comments;
 };
 
 // An Authenticode signature as far as it can be read.
@@ -56,6 +62,8 @@ class IStagedPackage {
   // Read from the package itself (an MSI); throws PlatformError when it
   // cannot be read as one.
   virtual MsiIdentity ReadMsiIdentity() = 0;
+  // The version resource of the file held (an exe); empty fields without one.
+  virtual ProgramIdentity Identity() = 0;
   virtual Text Path() const = 0;
 };
 
@@ -84,7 +92,8 @@ class IUpdatePlatform {
   // one is installed (found by its UpgradeCode).
   virtual std::optional<Text> InstalledByMsi(const Text& upgradeCode) = 0;
   // Puts the package's bytes in place of `target` in one step: written
-  // beside it, then moved over it. Throws PlatformError; nothing left beside.
+  // beside it into a file made anew (never through an existing name), then
+  // that file itself moved over it. Throws PlatformError; nothing left beside.
   virtual void PutInPlace(IStagedPackage& package, const Text& target) = 0;
   // msiexec on the package, silent with basic progress, logging to `log`.
   virtual InstallResult RunMsiexec(IStagedPackage& package, const Text& log, int ms) = 0;

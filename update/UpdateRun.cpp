@@ -48,6 +48,7 @@ Text Request(UpdateContext& ctx, const Text& storedUrl) {
       case HttpCause::TooLarge: End(UpdateEnd::AnswerTooLarge);
       case HttpCause::Transport:
       case HttpCause::TimedOut:
+      case HttpCause::TooSlow:
       case HttpCause::BrokeOff: break;
     }
     End(UpdateEnd::ServiceUnreachable);
@@ -161,6 +162,20 @@ void CheckMsiIdentity(UpdateContext& ctx, IStagedPackage& package, const Text& v
         described ? version + " = " + VersionText(*described) : version);
 }
 
+// The launcher's own version resource carries these names and the firm code;
+// the updater's (signed by the same certificate) and any other program of
+// the firm carry others. Read from the staged file the run holds.
+void CheckIsTheLauncher(UpdateContext& ctx, IStagedPackage& package, const Text& version) {
+  const ProgramIdentity id = package.Identity();
+  const bool launcher = id.productName == "Tovira B2b" && id.internalName == "ToviraB2b" &&
+                        id.originalFilename == "ToviraB2b.exe" && id.comments == ctx.settings.FirmCode;
+  if (launcher && id.fileVersion == version) return;
+  Text found = id.originalFilename.empty() ? Text("?") : id.originalFilename;
+  if (!id.comments.empty()) found += ", " + id.comments;
+  if (!id.fileVersion.empty()) found += ", " + id.fileVersion;
+  End(UpdateEnd::NotTheLauncher, found.substr(0, 120), version);
+}
+
 void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher) {
   if (!byMsi) {
     try {
@@ -223,17 +238,26 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   const std::optional<PackageEntry>& entry = byMsi ? description->msi : description->exe;
   if (!entry) End(UpdateEnd::NoPackageForInstall, byMsi ? "MSI" : "exe");
 
-  // No loop: the package that was installed already and left another
-  // version in place is not installed again.
+  // Started with nothing new (by hand, or a launcher that hands off for
+  // another reason): the described build is in place already.
   const Text installed = ctx.platform.FileVersion(launcher);
   facts.before = installed;
-  // Windows Installer would refuse it too, but in a box of its own, before
-  // the updater's message and after the download.
-  if (byMsi && IsOlderStamp(description->version, installed))
-    End(UpdateEnd::OlderThanInstalled, installed, description->version);
+  if (installed == description->version) {
+    if (!ctx.platform.Start(launcher)) End(UpdateEnd::StartFailed);
+    return {};
+  }
+
+  // No loop: the package that was installed already and left another
+  // version in place is not installed again.
   if (const std::optional<LastInstall> last = ReadLastInstall(ctx);
       last && last->sha256 == entry->sha256 && last->version == installed && installed != description->version)
     End(UpdateEnd::VersionNotInstalled, installed, description->version);
+  // Never back to an older build (the way back is a new build of a higher
+  // stamp), said before anything is fetched: Windows Installer would refuse
+  // it only after the download, in a box of its own; the copied road has
+  // nothing else that would.
+  if (IsOlderStamp(description->version, installed))
+    End(UpdateEnd::OlderThanInstalled, installed, description->version);
   CheckCancelled(gate);
 
   std::unique_ptr<IStagedPackage> package;
@@ -244,9 +268,10 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   }
   progress.Step(UpdateStep::Downloading);
   StagingSink sink(*package, entry->size, progress, gate);
+  const std::int64_t limitMs = DownloadLimitMs(entry->size, ctx.requestLimitMs);
   try {
     // The described size is checked by the sink, with its own message.
-    ctx.downloader.Download(entry->url, kMaxPackageBytes, sink);
+    ctx.downloader.Download(entry->url, kMaxPackageBytes, static_cast<int>(limitMs), sink);
   } catch (const CancelledDownload&) {
     End(UpdateEnd::Cancelled);
   } catch (const HttpError& e) {
@@ -256,6 +281,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
       case HttpCause::Redirected: End(UpdateEnd::PackageRedirected, DecimalText(e.Status()));
       case HttpCause::Status: End(UpdateEnd::PackageRefused, update_texts::StatusInWords(e.Status()));
       case HttpCause::TooLarge: End(UpdateEnd::WrongSize, "> " + DecimalText(kMaxPackageBytes));
+      case HttpCause::TooSlow: End(UpdateEnd::DownloadTooLong, DecimalText((limitMs + 59999) / 60000));
       case HttpCause::Transport:
       case HttpCause::BrokeOff: break;
     }
@@ -269,6 +295,7 @@ UpdateOutcome Run(UpdateContext& ctx, IUpdateProgress& progress, CancelGate& gat
   progress.Progress(0, std::nullopt);
   Verify(ctx, *package, *entry);
   if (byMsi) CheckMsiIdentity(ctx, *package, description->version);
+  else CheckIsTheLauncher(ctx, *package, description->version);
   if (!gate.BeginInstall()) End(UpdateEnd::Cancelled);
 
   progress.Step(UpdateStep::Installing);
@@ -313,6 +340,11 @@ UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGat
     outcome = ended.outcome;
   } catch (const LauncherError& e) {
     outcome = UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}, {}};
+  } catch (const std::exception& e) {
+    // A fault of the run itself: said, not left to end the process.
+    outcome = UpdateOutcome{UpdateEnd::UnexpectedFailure, Text(e.what()).substr(0, 120), {}, {}};
+  } catch (...) {
+    outcome = UpdateOutcome{UpdateEnd::UnexpectedFailure, "?", {}, {}};
   }
   // An end before the launcher's version was read, or before the install
   // was done, left the launcher as it is now.
@@ -327,6 +359,13 @@ UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGat
   }
   outcome.facts = std::move(facts);
   return outcome;
+}
+
+std::int64_t DownloadLimitMs(std::uint64_t size, int requestLimitMs) {
+  const std::uint64_t body = size * 1000 / kSlowestBytesPerSecond;
+  const std::uint64_t total = 2ull * static_cast<std::uint64_t>(requestLimitMs) + body;
+  constexpr std::uint64_t kMost = 0x7FFFFFFF;  // what a wait in milliseconds can hold
+  return static_cast<std::int64_t>(total < kMost ? total : kMost);
 }
 
 Text OutcomeMessage(const UpdateOutcome& outcome) {

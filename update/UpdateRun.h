@@ -28,6 +28,7 @@ struct UpdateContext {
   RandomGenerator& random;
   IClock& clock;
   Text programDir;  // the updater's own folder, where the launcher is
+  int requestLimitMs = 30000;  // the HTTP client's limit of one request
 };
 
 enum class UpdateStep { Preparing, Downloading, Verifying, Installing };
@@ -73,6 +74,11 @@ struct UpdateOutcome {
 // for msiexec.
 inline constexpr int kLauncherEndLimitMs = 30 * 1000;
 inline constexpr int kMsiexecLimitMs = 15 * 60 * 1000;
+// The whole download's limit: twice the request limit (connecting, the
+// head) and the package at 2 KiB per second, a floor below any link in use
+// today (a 450 KB launcher: under 5 min; the largest package allowed, 36 h).
+inline constexpr std::uint64_t kSlowestBytesPerSecond = 2048;
+std::int64_t DownloadLimitMs(std::uint64_t size, int requestLimitMs);
 // The single-instance lock of the launcher, and the updater's own.
 inline constexpr char kUpdaterInstanceName[] = "OlvandirTm";
 

@@ -47,6 +47,9 @@ enum class UpdateEnd {
   OlderThanInstalled = 47,
   HandedOver = 48,      // the updater in the install folder started its copy, which goes on
   HandOverFailed = 49,
+  NotTheLauncher = 50,       // the package is not the described launcher of this firm
+  DownloadTooLong = 51,      // the whole download's limit passed (slow but moving)
+  UnexpectedFailure = 52,    // a fault the run does not expect
 };
 
 namespace update_texts {
@@ -158,6 +161,15 @@ inline Text Message(UpdateEnd end) {
     case UpdateEnd::HandOverFailed:
       return t(u8"Güncelleme başlatılamadı: güncelleyicinin kopyası hazırlanamadı ({1}). Tovira B2b'yi yeniden "
                u8"açın; sürerse bayinize bildirin.");
+    case UpdateEnd::NotTheLauncher:
+      return t(u8"İndirilen dosya bu firmanın Tovira B2b {2} sürümü değil ({1}); kurulmadı, kurulu sürüm olduğu gibi "
+               u8"duruyor. Bayinize bildirin.");
+    case UpdateEnd::DownloadTooLong:
+      return t(u8"Güncelleme {1} dakika içinde indirilemedi: bağlantı çok yavaş. Hiçbir şey kurulmadı; daha sonra "
+               u8"tekrar deneyin.");
+    case UpdateEnd::UnexpectedFailure:
+      return t(u8"Güncelleme beklenmeyen bir hata yüzünden durdu ({1}). Tovira B2b'yi yeniden açın; sorun sürerse "
+               u8"bayinize bildirin.");
     case UpdateEnd::Done:
     case UpdateEnd::Cancelled:
     case UpdateEnd::HandedOver:

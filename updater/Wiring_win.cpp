@@ -50,7 +50,8 @@ int RunUpdater(HINSTANCE instance, IMessages& messages, bool isCopy, const Text&
     }
     return static_cast<int>(UpdateEnd::HandedOver);
   }
-  UpdateContext context{Degerler, UpdaterSettings, http, http, platform, files, ProcessRandom(), clock, programDir};
+  UpdateContext context{Degerler, UpdaterSettings, http, http, platform, files, ProcessRandom(), clock, programDir,
+                        HttpLimits.RequestTimeoutMs};
 
   CancelGate gate;
   UpdaterWindow window(instance, Degerler.FirmCode, gate);

@@ -117,13 +117,63 @@ MsiIdentity ReadMsiProperties(const std::wstring& path) {
   return MsiIdentity{property(L"UpgradeCode"), property(L"ProductVersion")};
 }
 
+// The strings of a file's version resource (its first translation).
+ProgramIdentity ReadIdentity(const std::wstring& path) {
+  using Size = decltype(&GetFileVersionInfoSizeW);
+  using Get = decltype(&GetFileVersionInfoW);
+  using Query = decltype(&VerQueryValueW);
+  ProgramIdentity id;
+  try {
+    static const auto size = RequiredFunction<Size>(L"version.dll", "GetFileVersionInfoSizeW");
+    static const auto get = RequiredFunction<Get>(L"version.dll", "GetFileVersionInfoW");
+    static const auto query = RequiredFunction<Query>(L"version.dll", "VerQueryValueW");
+    DWORD ignored = 0;
+    const DWORD bytes = size(path.c_str(), &ignored);
+    if (!bytes) return id;
+    std::vector<BYTE> block(bytes);
+    if (!get(path.c_str(), 0, bytes, block.data())) return id;
+    struct Translation { WORD language, codePage; }* translation = nullptr;
+    UINT length = 0;
+    if (!query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof(*translation))
+      return id;
+    const auto value = [&](const wchar_t* name) {
+      wchar_t key[96];
+      wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\%s", translation->language, translation->codePage, name);
+      wchar_t* text = nullptr;
+      UINT n = 0;
+      if (!query(block.data(), key, reinterpret_cast<void**>(&text), &n) || !text) return Text();
+      return FromWide(std::wstring(text, n && !text[n - 1] ? n - 1 : n));
+    };
+    id = ProgramIdentity{value(L"ProductName"), value(L"InternalName"), value(L"OriginalFilename"),
+                         value(L"FileVersion"), value(L"Comments")};
+  } catch (const PlatformError&) {
+  }
+  return id;
+}
+
+// The file's identity on its volume: a name that was swapped meanwhile
+// shows another.
+struct FileId {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileId& o) const { return volume == o.volume && high == o.high && low == o.low; }
+};
+
+FileId IdOf(HANDLE file, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) throw LastWin32Error("GetFileInformationByHandle", FromWide(path));
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 class Win32StagedPackage : public IStagedPackage {
  public:
   Win32StagedPackage(std::wstring path) : path_(std::move(path)) {
-    // No sharing while it is written.
+    // Made anew (never an existing name: a link there is not written
+    // through), with no sharing while it is written.
     file_ = FileHandle(
-        CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+    id_ = IdOf(file_.Get(), path_);
   }
   ~Win32StagedPackage() override {
     file_ = FileHandle();
@@ -188,9 +238,21 @@ class Win32StagedPackage : public IStagedPackage {
     file_ = FileHandle(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+    // The name opened again is the file written, not one put there meanwhile.
+    if (!(IdOf(file_.Get(), path_) == id_)) {
+      file_ = FileHandle();
+      throw Win32Refusal("CreateFileW", FromWide(path_), "Another file was put in the downloaded file's place");
+    }
     sealed_ = true;
   }
   Text Path() const override { return FromWide(path_); }
+
+  // Read while it is held open without write or delete sharing: the bytes
+  // checked above.
+  ProgramIdentity Identity() override {
+    Seal();
+    return ReadIdentity(path_);
+  }
 
   // The bytes as written, read back through the handle held.
   template <class Visit>
@@ -213,6 +275,7 @@ class Win32StagedPackage : public IStagedPackage {
   FileHandle file_;
   std::uint64_t size_ = 0;
   bool sealed_ = false;
+  FileId id_;
 };
 
 // The signer certificate of a signed file, from its own signature.
@@ -322,7 +385,11 @@ Text Win32UpdatePlatform::StateFolder() {
 std::unique_ptr<IStagedPackage> Win32UpdatePlatform::Stage(const Text& extension) {
   const std::wstring folder = ToWide(StateFolder()) + L"\\indirilen";
   MakePrivateFolder(folder);
-  return std::make_unique<Win32StagedPackage>(folder + L"\\ToviraB2b-yeni" + ToWide(extension));
+  // A run killed while it downloaded left its file; a name that leads to
+  // another file is refused, never removed.
+  const std::wstring path = folder + L"\\ToviraB2b-yeni" + ToWide(extension);
+  Win32FileSystem().RemoveFileOrThrow(FromWide(path));
+  return std::make_unique<Win32StagedPackage>(path);
 }
 
 void Win32UpdatePlatform::RemoveStagedLeftovers() {
@@ -369,13 +436,18 @@ void Win32UpdatePlatform::PutInPlace(IStagedPackage& package, const Text& target
   auto& staged = static_cast<Win32StagedPackage&>(package);
   const std::wstring to = ToWide(target);
   const std::wstring beside = to + L".yeni";
-  FileHandle file(CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  // Made anew (a link or file planted under the name is refused, never
+  // written through) and shared with nobody: what is moved is what was
+  // written here, from the checked bytes.
+  FileHandle file(CreateFileW(beside.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
   if (!file) throw LastWin32Error("CreateFileW", FromWide(beside));
+  // A failure removes this file itself, through its handle, not a name.
   const auto fail = [&](const char* api) {
     const DWORD code = GetLastError();
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(file.Get(), FileDispositionInfo, &gone, sizeof(gone));
     file = FileHandle();
-    DeleteFileW(beside.c_str());
     return Win32Error(api, code, FromWide(beside));
   };
   try {
@@ -384,14 +456,20 @@ void Win32UpdatePlatform::PutInPlace(IStagedPackage& package, const Text& target
       if (!::WriteFile(file.Get(), data, size, &wrote, nullptr) || wrote != size) throw fail("WriteFile");
     });
   } catch (const PlatformError&) {
-    DeleteFileW(beside.c_str());
+    if (file) fail("ReadFile");
     throw;
   }
   if (!FlushFileBuffers(file.Get())) throw fail("FlushFileBuffers");
-  file = FileHandle();
-  // One step: the folder holds the old launcher or the new one, never a cut one.
-  if (!MoveFileExW(beside.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw fail("MoveFileExW");
+  // One step, through the handle: the folder holds the old launcher or the
+  // new one, never a cut one, and no other file can take the name between.
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  to.copy(rename->FileName, to.size());
+  if (!SetFileInformationByHandle(file.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    throw fail("SetFileInformationByHandle");
 }
 
 InstallResult Win32UpdatePlatform::RunMsiexec(IStagedPackage& package, const Text& log, int ms) {
@@ -425,34 +503,7 @@ InstallResult Win32UpdatePlatform::RunMsiexec(IStagedPackage& package, const Tex
   return result;
 }
 
-Text Win32UpdatePlatform::FileVersion(const Text& path) {
-  using Size = decltype(&GetFileVersionInfoSizeW);
-  using Get = decltype(&GetFileVersionInfoW);
-  using Query = decltype(&VerQueryValueW);
-  try {
-    static const auto size = RequiredFunction<Size>(L"version.dll", "GetFileVersionInfoSizeW");
-    static const auto get = RequiredFunction<Get>(L"version.dll", "GetFileVersionInfoW");
-    static const auto query = RequiredFunction<Query>(L"version.dll", "VerQueryValueW");
-    const std::wstring wide = ToWide(path);
-    DWORD ignored = 0;
-    const DWORD bytes = size(wide.c_str(), &ignored);
-    if (!bytes) return {};
-    std::vector<BYTE> block(bytes);
-    if (!get(wide.c_str(), 0, bytes, block.data())) return {};
-    struct Translation { WORD language, codePage; }* translation = nullptr;
-    UINT length = 0;
-    if (!query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
-        length < sizeof(*translation))
-      return {};
-    wchar_t key[64];
-    wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\FileVersion", translation->language, translation->codePage);
-    wchar_t* value = nullptr;
-    if (!query(block.data(), key, reinterpret_cast<void**>(&value), &length) || !value) return {};
-    return FromWide(std::wstring(value, length && !value[length - 1] ? length - 1 : length));
-  } catch (const PlatformError&) {
-    return {};
-  }
-}
+Text Win32UpdatePlatform::FileVersion(const Text& path) { return ReadIdentity(ToWide(path)).fileVersion; }
 
 bool Win32UpdatePlatform::Start(const Text& path) {
   const std::wstring program = ToWide(path);

@@ -275,7 +275,10 @@ SecretText WinHttpClient::Get(const Text& url) {
   return std::move(outcome->body);
 }
 
-void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadSink& sink) {
+void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, int totalMs, IDownloadSink& sink) {
+  // The whole download's limit holds however the bytes come: a slow but
+  // moving body is ended at it.
+  const Deadline whole(totalMs);
   CheckSendable(url);
   const Target target = ReadAddress(url);
   HINTERNET session = Session();
@@ -321,6 +324,7 @@ void WinHttpClient::Download(const Text& url, std::uint64_t maxBytes, IDownloadS
     if (received > maxBytes)
       Fail(HttpCause::TooLarge, "the answer is longer than " + std::to_string(maxBytes) + " bytes");
     sink.Write(request.Buffer(), read);
+    if (whole.Passed()) Fail(HttpCause::TooSlow, "the whole answer did not come within its limit");
   }
   if (hasLength && received != announced)
     Fail(HttpCause::BrokeOff,

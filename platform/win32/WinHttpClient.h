@@ -19,7 +19,7 @@ class WinHttpClient : public IHttpClient, public IDownloader {
   WinHttpClient(const WinHttpClient&) = delete;
   WinHttpClient& operator=(const WinHttpClient&) = delete;
   SecretText Get(const Text& url) override;
-  void Download(const Text& url, std::uint64_t maxBytes, IDownloadSink& sink) override;
+  void Download(const Text& url, std::uint64_t maxBytes, int totalMs, IDownloadSink& sink) override;
 
   // The largest body taken; a longer one fails the request.
   static constexpr std::size_t kMaxBody = 1024 * 1024;

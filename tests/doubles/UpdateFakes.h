@@ -19,9 +19,10 @@ namespace fakes {
 // `failAfter` bytes (0: before the answer's head).
 class ScriptedDownloader : public IDownloader {
  public:
-  void Download(const Text& url, std::uint64_t, IDownloadSink& sink) override {
+  void Download(const Text& url, std::uint64_t, int totalMs, IDownloadSink& sink) override {
     urls.push_back(url);
     if (failAfter && *failAfter == 0) throw HttpError("HTTP request failed", cause, {}, 0, status);
+    limits.push_back(totalMs);
     sink.Begin(announced ? std::optional<std::uint64_t>(*announced) : std::nullopt);
     for (std::size_t at = 0; at < body.size(); at += block) {
       if (failAfter && at >= *failAfter)
@@ -38,6 +39,7 @@ class ScriptedDownloader : public IDownloader {
   unsigned status = 0;
   std::function<void()> onBlock;
   std::vector<Text> urls;
+  std::vector<int> limits;
 };
 
 class FakeUpdatePlatform : public IUpdatePlatform {
@@ -56,6 +58,12 @@ class FakeUpdatePlatform : public IUpdatePlatform {
     MsiIdentity ReadMsiIdentity() override {
       if (!owner_.msiIdentity) throw PlatformError("This installation package could not be opened.", "MsiOpenDatabaseW", 1619);
       return *owner_.msiIdentity;
+    }
+    ProgramIdentity Identity() override {
+      owner_.journal.push_back("read identity");
+      ProgramIdentity id = owner_.identity;
+      id.fileVersion = owner_.versionOf(bytes);
+      return id;
     }
     Text Path() const override { return "C:\\State\\indirilen\\ToviraB2b-yeni.exe"; }
     Text bytes;
@@ -97,6 +105,8 @@ class FakeUpdatePlatform : public IUpdatePlatform {
   int leftoverRemovals = 0;
   InstallResult msiResult{InstallResult::Kind::Done, 0};
   std::optional<std::size_t> diskFullAt;
+  // What the staged exe's version resource names; its version from its bytes.
+  ProgramIdentity identity{"Tovira B2b", "ToviraB2b", "ToviraB2b.exe", {}, "Brevanis"};
   Text launcher = "C:\\Apps\\Launcher\\ToviraB2b.exe";
   std::map<Text, Text> versions;
   // The package's "hash" and the version its launcher shows, from its bytes.

@@ -16,7 +16,7 @@ from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, UpdateService, built_updater,
                             new_run, pids, reset_state, stamped_build, stamped_updater, state_folder, updater_box,
-                            updater_copy_path, updater_windows, close_box, wait_updater_gone)
+                            updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
@@ -77,7 +77,7 @@ def installed(session, packages):
     yield msiexec
     for box in [w for w in session.inspect(UPDATER)["windows"] if w["class"] == "#32770"]:
         close_box(session, box)
-    wait_updater_gone(session)
+    end_road(session)
     for code in msiexec.products():
         msiexec.run("remove", "/x", code)
 

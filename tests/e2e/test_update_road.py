@@ -4,15 +4,18 @@ configuration service, checks them and installs, and the new launcher comes
 up and signs in. Then the ways it ends without the new launcher, each with
 its message, its exit code, the installed launcher untouched and nothing
 left behind."""
+import os
 import shutil
 
 import pytest
 
 from config_service import Reply, serving
+from launcher import CONTROL_IDS
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (OLDER_STAMP, UPDATER_CAPTION, Signing, UpdateService, altered, built_updater,
-                            close_box, left_files, new_run, newer_launcher, pids, place_updater, remove_updater, reset_state,
-                            start_updater, updater_box, updater_windows, wait_updater_gone)
+from update_support import (OLD_STAMP, OLDER_STAMP, UPDATER_CAPTION, HeldReply, Signing, UpdateService, altered,
+                            built_updater, close_box, left_files, new_run, newer_launcher, pids, place_updater,
+                            remove_updater, reset_state, start_updater, updater_box, updater_windows,
+                            wait_updater_gone)
 from wine_session import LAUNCHER_DIR, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
@@ -42,6 +45,13 @@ def files(tmp_path_factory, session):
     # A build whose stamp is not the published version: the firm's mistake.
     made["wrong_stamp"] = signing.sign(newer_launcher(session.exe, d / "wrong.exe", OLDER_STAMP),
                                        d / "wrong-signed.exe")
+    # An older build signed by the same certificate.
+    made["older"] = signing.sign(newer_launcher(session.exe, d / "older.exe", "20150101"), d / "older-signed.exe")
+    # The installed build itself, signed: nothing new.
+    made["same"] = signing.sign(session.exe, d / "same-signed.exe")
+    # A package of 4 KB that comes slowly (it is never checked: its limit ends it first).
+    made["junk"] = d / "junk.exe"
+    made["junk"].write_bytes(b"MZ" + b"\0" * 4094)
     return made
 
 
@@ -57,10 +67,8 @@ def road(session, launcher, files):
     shutil.copy(session.exe, folder / "ToviraB2b.exe")
     place_updater(session, files["updater"])
     yield folder
-    # An updater still showing a message is closed by its box's OK.
-    for window in updater_windows(session):
-        if window["class"] == "#32770":
-            close_box(session, window)
+    # Every process of the road ends here, the launcher the updater started
+    # too: it would hold the single-copy lock that a later updater waits for.
     remove_updater(session)
 
 
@@ -71,29 +79,38 @@ def installed(folder):
 def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, service, backoffice, launcher,
                                                                      browsers, road, files):
     service.publish(exe=files["newer"])
-    # The package comes after a moment: the road is quick, and the window
-    # is looked at while it waits.
-    service.replies["exe"].delay = 2.0
+    # The download is held until the updater's window has been seen.
+    body = files["newer"].read_bytes()
+    held = service.replies["exe"] = HeldReply(body, at=len(body) // 2)
     browsers.place("chrome", 1)
     # What a run killed while it wrote the new launcher left beside it goes.
-    (road / "ToviraB2b.exe.yeni").write_bytes(files["newer"].read_bytes()[:50000])
-    old = launcher.start(clean=False)
+    (road / "ToviraB2b.exe.yeni").write_bytes(body[:50000])
+    # No remembered sign-in of an earlier test: the name typed below is the
+    # whole name.
+    old = launcher.start(clean=True)
     # The older build hands off and ends; the updater shows its window.
-    assert old.wait_exit(30) == 0
+    assert old.wait_exit(60) == 0
     window = wait_until(lambda: next((w for w in updater_windows(session) if w["caption"] == UPDATER_CAPTION), None),
-                        30, interval=0.2, what="the updater's window")
+                        60, interval=0.2, what="the updater's window")
     assert any(c["text"] == "Brevanis" for c in window["controls"])
-    # The new launcher comes up with the new version and signs in.
-    run = new_run(session)
-    assert installed(road) == files["newer"].read_bytes()
+    held.release()
+    # The new launcher comes up with the new version, its handshake done, and signs in.
+    run = new_run(session, timeout=120)
     wait_updater_gone(session)
+    assert installed(road) == body
     assert left_files(session) == []
+    wait_until(lambda: [r.resource for r in service.requests][4:] == ["version", "connection", "webbase"], 60,
+               what="the new launcher's handshake")
     updater_requests = [r.resource for r in service.requests]
     assert updater_requests[:4] == ["version", "version", "update", "exe"], updater_requests
-    assert updater_requests[4:] == ["version", "connection", "webbase"]
+    # Keys go to the window once it is in front with the focus in its field.
+    user_box = CONTROL_IDS["EDIT_KULADI"]
+    run.click(run.control(user_box))
+    wait_until(lambda: (run.main_window() or {}).get("foreground") and (run.focused() or {}).get("id") == user_box,
+               60, interval=0.3, what="the new launcher's window in front, its user name box focused")
     run.type_credentials("ali", "gizli")
     sign_in(run)
-    wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")
+    wait_until(lambda: browsers.record("chrome", 1), 60, what="the browser's start")
     assert calls(backoffice) == [("ali", "gizli")]
 
 
@@ -183,6 +200,9 @@ FAILURES = [
                  id="command-in-the-described-version"),
     pytest.param("newer", {"Version": INJECTED}, "injected-version", "updater", 41, "sürüm metni yerine",
                  id="command-in-both-versions"),
+    # 4 KB a byte every 0.3 s (never still for the request limit): ended at
+    # twice the request limit and the size at 2 KiB/s, 10 s here.
+    pytest.param("junk", {}, "slow", "updater", 51, "1 dakika içinde indirilemedi", id="slow-but-moving-download"),
 ]
 
 
@@ -211,6 +231,8 @@ def test_a_failed_update_says_why_and_leaves_the_launcher_as_it_was(session, ser
         service.replies["version"] = Reply(body="<html><body>Bakımdayız</body></html>".encode("utf-8"))
     elif reply == "injected-version":
         service.replies["version"] = Reply(body=INJECTED.encode())
+    elif reply == "slow":
+        service.replies["exe"] = Reply(body=body, drip="body", drip_every=0.3)
     before = installed(road)
     text, exit_code = run_updater(session, "Brevanis", ACCESS_WORD)
     assert words in text
@@ -267,17 +289,108 @@ def test_the_updater_waits_for_the_launcher_and_a_second_one_is_refused(session,
     session.run_tool("readback.exe", "--close", run.main_window()["hwnd"])
 
 
-def test_a_build_whose_stamp_is_not_the_published_version_is_not_started_again(session, service, launcher,
-                                                                                  road, files):
-    service.publish(exe=files["wrong_stamp"])
+# (files key of the package served as the launcher, words of the message)
+NOT_THE_LAUNCHER = [
+    # The firm's signed updater: it would lock the customer out.
+    pytest.param("updater", "ToviraB2bTm.exe", id="the-signed-updater"),
+    # A build whose stamp is not the published version: the firm's mistake.
+    pytest.param("wrong_stamp", f"ToviraB2b.exe, Brevanis, {OLDER_STAMP}", id="another-stamp"),
+]
+
+
+@pytest.mark.parametrize("package,words", NOT_THE_LAUNCHER)
+def test_a_signed_program_that_is_not_the_described_launcher_is_not_installed(session, service, launcher, road,
+                                                                                files, package, words):
+    service.publish(exe=files[package])
+    before = installed(road)
     text, code = run_updater(session, "Brevanis", ACCESS_WORD)
-    assert code == 36
-    assert f"({OLDER_STAMP}) yayımlanan sürüm (20160401) değil" in text and "Bayinize" in text
+    assert code == 50, text
+    assert "Tovira B2b 20160401 sürümü değil" in text and words in text, text
+    assert installed(road) == before
+    assert left_files(session) == []
     assert not pids(session, "ToviraB2b.exe")
-    # The launcher that came works, and hands off again: the same package is
-    # not fetched and installed again, the same words end it.
-    assert installed(road) == files["wrong_stamp"].read_bytes()
-    fetched = len(service.requests_for("exe"))
+
+
+def test_an_older_build_is_never_installed(session, service, launcher, road, files):
+    service.publish(version="20150101", exe=files["older"])
+    before = installed(road)
     text, code = run_updater(session, "Brevanis", ACCESS_WORD)
-    assert code == 36 and "döngüye" in text
-    assert len(service.requests_for("exe")) == fetched
+    assert code == 47, text
+    assert "Yayımlanan sürüm (20150101), kurulu sürümden (20160331) daha eski" in text, text
+    assert service.requests_for("exe") == []
+    assert installed(road) == before
+    assert left_files(session) == []
+    assert not pids(session, "ToviraB2b.exe")
+
+
+def test_with_nothing_new_published_the_launcher_is_started_and_nothing_fetched(session, service, launcher, road,
+                                                                                 files):
+    service.publish(version=OLD_STAMP, exe=files["same"])
+    before = installed(road)
+    proc = start_updater(session, "Brevanis", ACCESS_WORD)
+    new_run(session, timeout=120)
+    assert proc.wait(60) == 0
+    assert service.requests_for("exe") == []
+    assert installed(road) == before
+    assert left_files(session) == []
+
+
+def plant(kind, link, victim):
+    if kind == "hard":
+        os.link(victim, link)
+    else:
+        link.symlink_to(victim)
+
+
+@pytest.mark.parametrize("kind", ["hard", "symbolic"])
+def test_a_link_planted_as_the_new_launchers_name_during_the_download_is_not_written_through(
+        session, service, launcher, road, files, kind):
+    victim = road.parent / "victim.txt"
+    victim.write_bytes(b"24 bytes of the user's..")
+    service.publish(exe=files["newer"])
+    body = files["newer"].read_bytes()
+    held = service.replies["exe"] = HeldReply(body, at=len(body) // 2)
+    before = installed(road)
+    proc = start_updater(session, "Brevanis", ACCESS_WORD)
+    # After the start's removal of a leftover: the download has begun.
+    assert held.started.wait(60)
+    link = road / "ToviraB2b.exe.yeni"
+    plant(kind, link, victim)
+    held.release()
+    box = updater_box(session, 60)
+    close_box(session, box)
+    assert proc.wait(30) == 29
+    assert "ToviraB2b.exe.yeni" in box["box_text"], box["box_text"]
+    assert victim.read_bytes() == b"24 bytes of the user's.."
+    assert installed(road) == before
+    assert not pids(session, "ToviraB2b.exe")
+    assert link.is_symlink() == (kind == "symbolic")
+    link.unlink()
+    victim.unlink()
+
+
+# (kind of link, exit code): a hard link is only a name, removed like a
+# leftover; a symbolic one leads to another file and is left alone.
+@pytest.mark.parametrize("kind,code", [("hard", 0), ("symbolic", 28)])
+def test_a_link_planted_as_the_staging_files_name_is_not_written_through(session, service, launcher, road, files,
+                                                                           kind, code):
+    victim = road.parent / "victim.txt"
+    victim.write_bytes(b"24 bytes of the user's..")
+    service.publish(exe=files["newer"])
+    local = next(p for p in session.host_path(r"C:\users").glob("*/AppData/Local") if p.parts[-3] != "Public")
+    staging = local / "Tovira B2b/Guncelleme-Brevanis/indirilen"
+    staging.mkdir(parents=True, exist_ok=True)
+    link = staging / "ToviraB2b-yeni.exe"
+    plant(kind, link, victim)
+    proc = start_updater(session, "Brevanis", ACCESS_WORD)
+    if code == 0:
+        new_run(session, timeout=120)
+        assert installed(road) == files["newer"].read_bytes()
+    else:
+        box = updater_box(session, 60)
+        close_box(session, box)
+        assert "ToviraB2b-yeni.exe" in box["box_text"] and "link" in box["box_text"], box["box_text"]
+        assert service.requests_for("exe") == []
+    assert proc.wait(60) == code
+    assert victim.read_bytes() == b"24 bytes of the user's.."
+    victim.unlink()

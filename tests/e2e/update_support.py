@@ -6,6 +6,7 @@ import hashlib
 import json
 import shutil
 import subprocess
+import threading
 from urllib.parse import urlsplit
 from pathlib import Path
 
@@ -109,6 +110,21 @@ class PausedReply(Reply):
         self.at = at
 
 
+class HeldReply(Reply):
+    """A package whose first `at` bytes come at once; the rest waits until
+    the test calls release() (at most `hold` seconds): a download held at a
+    known point while the test looks or plants something."""
+
+    def __init__(self, body, at, hold=20.0):
+        super().__init__(body=body)
+        self.at, self.hold = at, hold
+        self.started = threading.Event()
+        self._release = threading.Event()
+
+    def release(self):
+        self._release.set()
+
+
 class UpdateService(ConfigService):
     """The configuration service with the description (UpdateInfoUrl) and the
     packages beside the three resources."""
@@ -124,10 +140,15 @@ class UpdateService(ConfigService):
         self.paths["msi"] = MSI_PATH
 
     def _answer(self, conn, reply, request):
-        if not isinstance(reply, PausedReply):
+        if not isinstance(reply, (PausedReply, HeldReply)):
             return super()._answer(conn, reply, request)
         head = f"HTTP/1.1 200 OK\r\nContent-Length: {len(reply.body)}\r\nConnection: close\r\n\r\n"
         conn.sendall(head.encode("latin-1") + reply.body[:reply.at])
+        if isinstance(reply, HeldReply):
+            reply.started.set()
+            reply._release.wait(reply.hold)
+            conn.sendall(reply.body[reply.at:])
+            return
         request.hung_up = self._drip(conn, reply.body[reply.at:], reply.drip_every, forever=False)
 
     def publish(self, version=NEW_STAMP, exe=None, msi=None, description=None, **changes):
@@ -158,8 +179,23 @@ def place_updater(session, updater):
 
 
 def remove_updater(session):
-    wait_updater_gone(session)
+    """Ends what the road started (see end_road) and takes the updater away."""
+    end_road(session)
     (session.host_path(LAUNCHER_DIR) / UPDATER).unlink(missing_ok=True)
+
+
+# Every program an update road can start: the updater, Windows Installer and
+# the launcher the updater started.
+ROAD_PROGRAMS = (UPDATER, "msiexec.exe", "ToviraB2b.exe")
+
+
+def end_road(session):
+    """Ends every process of the road, whoever started it (the launcher the
+    updater started holds the single-copy lock a later updater waits for),
+    and waits until none is left."""
+    for name in ROAD_PROGRAMS:
+        session.run_tool("readback.exe", "--end", name)
+    wait_until(lambda: not any(pids(session, name) for name in ROAD_PROGRAMS), 30, what="the road's processes to end")
 
 
 def updater_windows(session):

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "doubles/Fakes.h"
 #include "doubles/UpdateFakes.h"
 #include "context/Scrambler.h"
 #include "update/Arguments.h"
 #include "update/Description.h"
+#include "update/Stamps.h"
 #include "update/UpdateRun.h"
 
 namespace {
@@ -197,6 +200,7 @@ struct RecordedProgress : IUpdateProgress {
 struct UpdateWorld {
   UpdateWorld() {
     settings.ScrambleKey = 0x03A5;
+    settings.FirmCode = "Brevanis";
     settings.VersionUrl = ScrambleText(kVersionUrl, settings.ScrambleKey);
     updater.UpdateInfoUrl = ScrambleText(kUpdateUrl, settings.ScrambleKey);
     updater.UpgradeCode = "{UPGRADE}";
@@ -240,9 +244,11 @@ TEST_F(UpdateRunTest, ACopiedLauncherIsReplacedAndTheNewOneStarted) {
   const UpdateOutcome outcome = Update();
   EXPECT_EQ(outcome.end, UpdateEnd::Done) << OutcomeMessage(outcome);
   EXPECT_EQ(platform.journal,
-            (std::vector<std::string>{"wait for Olvandir", "stage", "put in place C:\\Apps\\Launcher\\ToviraB2b.exe",
-                                      "staged file deleted", "start C:\\Apps\\Launcher\\ToviraB2b.exe"}));
+            (std::vector<std::string>{"wait for Olvandir", "stage", "read identity",
+                                      "put in place C:\\Apps\\Launcher\\ToviraB2b.exe", "staged file deleted",
+                                      "start C:\\Apps\\Launcher\\ToviraB2b.exe"}));
   EXPECT_EQ(downloader.urls, std::vector<Text>{"https://paket.example/T.exe"});
+  EXPECT_EQ(downloader.limits, std::vector<int>{static_cast<int>(DownloadLimitMs(300, ctx.requestLimitMs))});
   EXPECT_EQ(progress.steps, (std::vector<UpdateStep>{UpdateStep::Preparing, UpdateStep::Downloading,
                                                      UpdateStep::Verifying, UpdateStep::Installing}));
   // The version text first, then the description, each as a service request.
@@ -595,6 +601,9 @@ TEST_F(UpdateRunTest, ThePackageIsTheFirmsPackageOfTheDescribedNewerVersionBefor
 }
 
 TEST_F(UpdateRunTest, ABuildThatIsNotThePublishedVersionIsNotStartedNorInstalledAgain) {
+  // The package's own version is known only once installed: its MSI.
+  service.answers[kUpdateUrl] = fakes::Answer::Body("Version=20160401\nMsiUrl=https://p/T.msi\nMsiSize=300\nMsiSha256=" + kHash);
+  platform.msiFolder = "C:\\Apps\\Launcher";
   downloader.body = "20160402" + Text(292, 'x');
   const UpdateOutcome first = Update();
   EXPECT_EQ(first.end, UpdateEnd::VersionNotInstalled);
@@ -648,8 +657,107 @@ INSTANTIATE_TEST_SUITE_P(
         FactsCase{"NoServiceBeforeTheRoad", [](UpdateWorld& w) { w.service.answers.clear(); },
                   UpdateEnd::ServiceUnreachable, {"20160331", "20160331", "", UpdateRoad::Unknown}},
         FactsCase{"PackageThatIsNotThePublishedVersion",
-                  [](UpdateWorld& w) { w.downloader.body = "20160402" + Text(292, 'x'); },
-                  UpdateEnd::VersionNotInstalled, {"20160331", "20160402", "20160401", UpdateRoad::Exe}}),
+                  [](UpdateWorld& w) {
+                    w.service.answers[kUpdateUrl] = fakes::Answer::Body(
+                        Described("MsiUrl=https://paket.example/T.msi\nMsiSize=300\nMsiSha256=" + kHash));
+                    w.platform.msiFolder = "C:\\Apps\\Launcher";
+                    w.downloader.body = "20160402" + Text(292, 'x');
+                  },
+                  UpdateEnd::VersionNotInstalled, {"20160331", "20160402", "20160401", UpdateRoad::Msi}}),
     [](const testing::TestParamInfo<FactsCase>& info) { return info.param.name; });
+
+// The copied road: the staged exe is the described launcher of this firm, or
+// nothing is installed.
+struct IdentityCase {
+  const char* name;
+  ProgramIdentity id;
+  Text body;  // the fakes read the file version from its first 8 bytes
+  UpdateEnd end;
+};
+
+class StagedExeIdentity : public UpdateRunTest, public testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(StagedExeIdentity, IsTheDescribedLauncherOrNothingIsInstalled) {
+  platform.identity = GetParam().id;
+  downloader.body = GetParam().body;
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, GetParam().end) << OutcomeMessage(outcome);
+  EXPECT_EQ(Installed(), GetParam().end == UpdateEnd::Done);
+  if (GetParam().end == UpdateEnd::Done) return;
+  EXPECT_FALSE(Started());
+  EXPECT_EQ(platform.versions[platform.launcher], "20160331");
+  const Text message = OutcomeMessage(outcome);
+  EXPECT_NE(message.find("20160401"), Text::npos) << message;
+  EXPECT_NE(message.find(GetParam().id.originalFilename.empty() ? "?" : GetParam().id.originalFilename), Text::npos)
+      << message;
+}
+
+const ProgramIdentity kLauncherId{"Tovira B2b", "ToviraB2b", "ToviraB2b.exe", {}, "Brevanis"};
+const Text kNewerBody = "20160401" + Text(292, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, StagedExeIdentity,
+    testing::Values(
+        IdentityCase{"the_launcher", kLauncherId, kNewerBody, UpdateEnd::Done},
+        IdentityCase{"the_updater", {"Tovira B2b", "ToviraB2bTm", "ToviraB2bTm.exe", {}, "Brevanis"}, kNewerBody,
+                     UpdateEnd::NotTheLauncher},
+        IdentityCase{"another_program_of_the_firm", {"Tovira Rapor", "Rapor", "Rapor.exe", {}, "Brevanis"}, kNewerBody,
+                     UpdateEnd::NotTheLauncher},
+        IdentityCase{"another_firms_launcher", {"Tovira B2b", "ToviraB2b", "ToviraB2b.exe", {}, "Baska"}, kNewerBody,
+                     UpdateEnd::NotTheLauncher},
+        IdentityCase{"no_version_resource", {}, Text(300, 'x'), UpdateEnd::NotTheLauncher},
+        IdentityCase{"another_stamp", kLauncherId, "20160402" + Text(292, 'x'), UpdateEnd::NotTheLauncher}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateRunTest, AnOlderBuildIsNeverInstalledNorFetched) {
+  platform.versions[platform.launcher] = "20160501";
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, UpdateEnd::OlderThanInstalled);
+  const Text message = OutcomeMessage(outcome);
+  EXPECT_NE(message.find(Turkish(u8"(20160401), kurulu sürümden (20160501) daha eski")), Text::npos) << message;
+  EXPECT_TRUE(downloader.urls.empty());
+  EXPECT_FALSE(Installed());
+  EXPECT_FALSE(Started());
+  // An installed launcher whose version cannot be read is brought up to date.
+  UpdateWorld unreadable;
+  unreadable.platform.versions[unreadable.platform.launcher] = "";
+  EXPECT_EQ(unreadable.Update().end, UpdateEnd::Done);
+}
+
+TEST_F(UpdateRunTest, WithTheDescribedBuildInPlaceItIsStartedAndNothingFetched) {
+  platform.versions[platform.launcher] = "20160401";
+  EXPECT_EQ(Update().end, UpdateEnd::Done);
+  EXPECT_TRUE(downloader.urls.empty());
+  EXPECT_EQ(platform.journal,
+            (std::vector<std::string>{"wait for Olvandir", "start C:\\Apps\\Launcher\\ToviraB2b.exe"}));
+}
+
+TEST_F(UpdateRunTest, ADownloadPastItsWholeLimitEndsWithItsOwnMessage) {
+  downloader.failAfter = 100;
+  downloader.cause = HttpCause::TooSlow;
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, UpdateEnd::DownloadTooLong);
+  // 300 bytes and a 30 s request limit: 60.1 s, said as 2 minutes.
+  EXPECT_NE(OutcomeMessage(outcome).find("2 dakika"), Text::npos) << OutcomeMessage(outcome);
+  EXPECT_FALSE(Installed());
+  EXPECT_EQ(platform.journal.back(), "staged file deleted");
+}
+
+TEST(DownloadLimit, TwiceTheRequestLimitAndTheSizeAtTheSlowestRate) {
+  EXPECT_EQ(DownloadLimitMs(0, 30000), 60000);
+  EXPECT_EQ(DownloadLimitMs(2048, 4000), 9000);
+  EXPECT_EQ(DownloadLimitMs(452096, 30000), 60000 + 220750);
+  EXPECT_EQ(DownloadLimitMs(kMaxPackageBytes, 30000), 60000 + 131072000);
+  EXPECT_EQ(DownloadLimitMs(1ull << 40, 30000), 0x7FFFFFFF);
+}
+
+TEST_F(UpdateRunTest, AFaultTheRunDoesNotExpectEndsWithItsOwnMessage) {
+  downloader.onBlock = [] { throw std::length_error("basic_string::_M_create"); };
+  const UpdateOutcome outcome = Update();
+  EXPECT_EQ(outcome.end, UpdateEnd::UnexpectedFailure);
+  EXPECT_NE(OutcomeMessage(outcome).find("basic_string::_M_create"), Text::npos) << OutcomeMessage(outcome);
+  EXPECT_FALSE(Installed());
+  EXPECT_EQ(platform.journal.back(), "staged file deleted");
+}
 
 }  // namespace

@@ -10,6 +10,8 @@
 //   readback.exe --exit-code-of PATH MS     wait up to MS for a process of the program PATH to
 //                                           start, then for its end, and print its exit code
 //                                           (a program another one started, out of the test's reach)
+//   readback.exe --end NAME                 end every process running NAME (TerminateProcess)
+//                                           and wait for each; prints how many
 //   readback.exe --close HWND               what the close box does: WM_SYSCOMMAND SC_CLOSE
 //   readback.exe --resize HWND W H          give a window that outer size (SetWindowPos)
 //   readback.exe --paste HWND COUNT         put COUNT letters on the clipboard and paste them
@@ -461,6 +463,24 @@ int wmain(int argc, wchar_t** argv) {
           out += (out.size() > 1 ? "," : "") + Num(pe.th32ProcessID);
       CloseHandle(snap);
       std::printf("%s]\n", out.c_str());
+      return 0;
+    } else if (a == L"--end" && i + 1 < argc) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      int ended = 0;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(BaseName(pe.szExeFile).c_str(), argv[i + 1]) != 0) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID);
+        if (!process) continue;
+        if (TerminateProcess(process, 1)) {
+          WaitForSingleObject(process, 10000);
+          ++ended;
+        }
+        CloseHandle(process);
+      }
+      CloseHandle(snap);
+      std::printf("%d\n", ended);
       return 0;
     } else {
       std::fprintf(stderr, "unknown argument\n");
