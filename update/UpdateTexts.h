@@ -204,7 +204,7 @@ inline Text StatusInWords(unsigned status) {
 
 // The longest detail a message shows: what comes from outside (a system's
 // words, a server's) is cut, so that no box grows past the screen.
-inline constexpr std::size_t kMaxDetail = 120;
+inline constexpr std::size_t kMaxDetail = 200;
 
 inline Text BoundedDetail(const Text& detail) {
   if (detail.size() <= kMaxDetail) return detail;
