@@ -13,12 +13,9 @@ that line (0 for the first), its bytes, and whether it was dropped.
 """
 import socket
 import struct
-import threading
 from dataclasses import dataclass
-from urllib.parse import urlsplit
 
-from config_service import read_settings
-from wine_session import wait_until
+from config_service import ConfigService
 
 
 @dataclass
@@ -33,63 +30,20 @@ class Attempt:
         return self.raw.split(b" ")[1].decode("latin-1")
 
 
-class KeepAliveFront:
-    def __init__(self, upstream_port, drop=None, port=None):
+class KeepAliveFront(ConfigService):
+    """Listens and accepts as the service does (on the settings' port); its
+    lines are its own."""
+
+    def __init__(self, upstream_port, drop=None):
+        super().__init__()
         self.upstream_port = upstream_port
-        self.port = port or urlsplit(read_settings()["VersionUrl"]).port
         self.drop = drop or (lambda attempt: None)
         self.attempts = []
-        self._lines = 0
-        self._lock = threading.Lock()
-        self._stop = threading.Event()
-        self._sock = None
-        self._thread = None
+        self._line_count = 0
 
-    def start(self):
-        def listening():
-            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            try:
-                sock.bind(("127.0.0.1", self.port))
-                sock.listen(16)
-            except OSError:
-                sock.close()
-                return None
-            return sock
-
-        # The port is this worker's own; a service of the test before may still hold it.
-        self._sock = wait_until(listening, 300, interval=0.5, what=f"port {self.port} to be free")
-        self._sock.settimeout(0.2)
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._stop.set()
-        if self._thread:
-            self._thread.join(timeout=2)
-        if self._sock:
-            self._sock.close()
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def _serve(self):
-        while not self._stop.is_set():
-            try:
-                conn, _ = self._sock.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            with self._lock:
-                line, self._lines = self._lines, self._lines + 1
-            threading.Thread(target=self._line, args=(conn, line), daemon=True).start()
-
-    def _line(self, conn, line):
+    def _handle(self, conn):
+        with self._lock:
+            line, self._line_count = self._line_count, self._line_count + 1
         conn.settimeout(30)
         data = b""
         try:

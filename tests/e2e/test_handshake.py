@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from config_service import ConfigService, Reply
+from config_service import ConfigService, Reply, serving
 from keepalive_front import KeepAliveFront
 from startup_support import (ACCEPT, MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, USER_AGENT, WARNING_CAPTION, Database,
                              close_and_exit, database, digits, end_with_box, no_box_for, quit_ready_window)
@@ -186,7 +186,7 @@ def front(postgres):
     db = Database(postgres)
     with ConfigService(port=free_port()) as service:
         service.healthy(db.connection_text())
-        with KeepAliveFront(service.port) as f:
+        for f in serving(KeepAliveFront(service.port)):
             f.service, f.database = service, db
             yield f
 
@@ -199,7 +199,7 @@ def test_a_kept_line_closed_as_the_request_arrives_is_asked_again_on_a_new_line(
     front.database.wait_connected()
     launcher.wait_for_window()
     assert no_box_for(launcher)
-    seen = [(a.line, a.index, front.service._resource(a.target), a.dropped) for a in front.attempts]
+    seen = [(a.line, a.index, front._resource(a.target), a.dropped) for a in front.attempts]
     assert seen == [(0, 0, "version", None), (0, 1, "connection", close), (1, 0, "connection", None),
                     (1, 1, "webbase", close), (2, 0, "webbase", None)]
     # Asked again as it was asked: the same bytes on the wire.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolJson.h"
+
 namespace {
 
 std::string Hex(ULONG_PTR v) {
@@ -28,14 +30,6 @@ const char* TypeName(DWORD type) {
     case MEM_MAPPED: return "mapped";
     default: return "private";
   }
-}
-
-std::wstring FromUtf8(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
 }
 
 std::string ToCp1254(const std::wstring& w) {

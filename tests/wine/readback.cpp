@@ -247,14 +247,6 @@ std::wstring ShownText(HWND c, const std::wstring& cls) {
   return TextOf(c);
 }
 
-std::wstring FromUtf8(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
 // Compares a control's text with the one on standard input.
 int SameText(HWND c) {
   std::string expected;
