@@ -15,6 +15,11 @@ namespace {
 constexpr UINT kFirstActivation = WM_APP + 1;
 constexpr UINT kHandOnActivation = WM_APP + 2;
 
+// The room made in the password box's buffers at creation: a password and a
+// filler as long as the longest one typed fit in it, so that the filler
+// never makes the box move its text to a larger block.
+constexpr int kPasswordRoom = 1024;
+
 }  // namespace
 
 // The application window's button first, then the form, which takes the
@@ -199,7 +204,7 @@ bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int length = GetWindowTextLengthW(edit_sifre);
     longestPassword_ = std::max(longestPassword_, length);
     // A password deleted from the box would stay in its buffers.
-    if (length == 0) OverwritePasswordLeftovers(longestPassword_);
+    if (length == 0) OverwritePasswordLeftovers(LeftoverSpan());
     return true;
   }
   if (HIWORD(wParam) != BN_CLICKED) return false;
@@ -346,7 +351,7 @@ SecretText TForm_anamen::Password() const {
   TextWiper wipeTyped(typed);  // its inline buffer too, which no allocator frees
   typed.resize(GetWindowTextW(edit_sifre, typed.data(), n + 1));
   const SecretText16 wide(std::u16string_view(reinterpret_cast<const char16_t*>(typed.data()), typed.size()));
-  OverwritePasswordLeftovers(longestPassword_);
+  OverwritePasswordLeftovers(LeftoverSpan());
   return Utf16ToCp1254(wide);
 }
 
@@ -355,18 +360,14 @@ void TForm_anamen::SetPassword(const SecretText& text) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   const SecretText16 wide = Cp1254ToUtf16(text);
   SetWindowTextW(edit_sifre, reinterpret_cast<const wchar_t*>(wide.Data()));
-  OverwritePasswordLeftovers(longestPassword_);
+  OverwritePasswordLeftovers(LeftoverSpan());
 }
 
-namespace {
-
-// Room for a password and a filler as long as the longest one typed, so
-// that the filler never makes the box move its text to a larger block.
-constexpr int kPasswordRoom = 1024;
-
-}  // namespace
-
 void TForm_anamen::ReservePasswordBuffers() { OverwritePasswordLeftovers(kPasswordRoom); }
+
+// A text longer than that is no password; overwriting all of it would only
+// make each try slower.
+int TForm_anamen::LeftoverSpan() const { return std::min(longestPassword_, kPasswordRoom / 2); }
 
 // Wine's edit control leaves a deleted text in its buffers: emptying the box
 // or its undo buffer writes one zero over the first character and no more.

@@ -107,6 +107,7 @@ class TForm_anamen : public ILoginView {
   // launcher lets a password go.
   void ReservePasswordBuffers();
   void OverwritePasswordLeftovers(int span) const;
+  int LeftoverSpan() const;
   HBRUSH OnCtlColorStatic(HDC dc, HWND control);
   void OnSize(WPARAM wParam, LPARAM lParam);
   bool OnSetCursor();

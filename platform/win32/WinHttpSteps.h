@@ -82,8 +82,11 @@ class SyncRequest {
     if (!self) return;
     if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && info) self->secureFlags_ = *static_cast<DWORD*>(info);
     if (status == WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER) self->newLine_ = true;
-    if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && size >= sizeof(DWORD))
-      self->received_ += *static_cast<DWORD*>(info);
+    // Wine reports a read that failed as -1 bytes.
+    if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && size >= sizeof(int)) {
+      const int got = *static_cast<int*>(info);
+      if (got > 0) self->received_ += static_cast<DWORD>(got);
+    }
   }
 
   DWORD SecureCode() const {

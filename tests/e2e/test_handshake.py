@@ -196,11 +196,14 @@ def test_a_kept_line_closed_as_the_request_arrives_is_asked_again_on_a_new_line(
     # Every request that comes on a line already used finds it closed.
     front.drop = lambda attempt: close if attempt.index > 0 else None
     launcher.start()
-    front.database.wait_connected()
+    seen = lambda: [(a.line, a.index, front._resource(a.target), a.dropped) for a in front.attempts]  # noqa: E731
+    try:
+        front.database.wait_connected()
+    except AssertionError:
+        raise AssertionError(f"not connected; asked: {seen()}; boxes: {[b['box_text'] for b in launcher.boxes()]}")
     launcher.wait_for_window()
     assert no_box_for(launcher)
-    seen = [(a.line, a.index, front._resource(a.target), a.dropped) for a in front.attempts]
-    assert seen == [(0, 0, "version", None), (0, 1, "connection", close), (1, 0, "connection", None),
+    assert seen() == [(0, 0, "version", None), (0, 1, "connection", close), (1, 0, "connection", None),
                     (1, 1, "webbase", close), (2, 0, "webbase", None)]
     # Asked again as it was asked: the same bytes on the wire.
     assert front.attempts[1].raw == front.attempts[2].raw and front.attempts[3].raw == front.attempts[4].raw
