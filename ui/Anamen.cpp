@@ -18,7 +18,7 @@ constexpr UINT kHandOnActivation = WM_APP + 2;
 // The room made in the password box's buffers at creation: a password and a
 // filler as long as the longest one typed fit in it, so that the filler
 // never makes the box move its text to a larger block.
-constexpr int kPasswordRoom = 1024;
+constexpr int kPasswordRoom = 256;
 
 }  // namespace
 
