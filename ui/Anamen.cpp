@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/Wipe.h"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr UINT kFirstActivation = WM_APP + 1;
 constexpr UINT kHandOnActivation = WM_APP + 2;
+
+// The room made in the password box's buffers at creation: a password and a
+// filler as long as the longest one typed fit in it, so that the filler
+// never makes the box move its text to a larger block.
+constexpr int kPasswordRoom = 256;
 
 }  // namespace
 
@@ -171,8 +177,11 @@ void TForm_anamen::OnSetFocus() { SetFocus(FocusTarget()); }
 bool TForm_anamen::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   if (control == edit_sifre && HIWORD(wParam) == EN_CHANGE) {
-    // A password deleted from the box would stay in its undo buffer.
-    if (GetWindowTextLengthW(edit_sifre) == 0) ForgetPasswordEdits();
+    if (overwriting_) return true;
+    const int length = GetWindowTextLengthW(edit_sifre);
+    longestPassword_ = std::max(longestPassword_, length);
+    // A password deleted from the box would stay in its buffers.
+    if (length == 0) OverwritePasswordLeftovers(LeftoverSpan());
     return true;
   }
   if (HIWORD(wParam) != BN_CLICKED) return false;
@@ -310,7 +319,7 @@ Text TForm_anamen::UserName() const { return TextOf(edit_kuladi); }
 
 void TForm_anamen::SetUserName(const Text& text) { SetWindowTextW(edit_kuladi, ToWide(text).c_str()); }
 
-// The password is read for each try: what the box's undo buffer holds of
+// The password is read for each try: what the box's buffers hold of
 // earlier texts goes then, so that no deleted password outlives the try.
 SecretText TForm_anamen::Password() const {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
@@ -319,18 +328,45 @@ SecretText TForm_anamen::Password() const {
   TextWiper wipeTyped(typed);  // its inline buffer too, which no allocator frees
   typed.resize(GetWindowTextW(edit_sifre, typed.data(), n + 1));
   const SecretText16 wide(std::u16string_view(reinterpret_cast<const char16_t*>(typed.data()), typed.size()));
-  ForgetPasswordEdits();
+  OverwritePasswordLeftovers(LeftoverSpan());
   return Utf16ToCp1254(wide);
 }
 
+// Set into the box while it is empty, at creation.
 void TForm_anamen::SetPassword(const SecretText& text) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   const SecretText16 wide = Cp1254ToUtf16(text);
   SetWindowTextW(edit_sifre, reinterpret_cast<const wchar_t*>(wide.Data()));
-  ForgetPasswordEdits();
+  OverwritePasswordLeftovers(LeftoverSpan());
 }
 
-void TForm_anamen::ForgetPasswordEdits() const { SendMessageW(edit_sifre, EM_EMPTYUNDOBUFFER, 0, 0); }
+void TForm_anamen::ReservePasswordBuffers() { OverwritePasswordLeftovers(kPasswordRoom); }
+
+// A text longer than that is no password; overwriting all of it would only
+// make each try slower.
+int TForm_anamen::LeftoverSpan() const { return std::min(longestPassword_, kPasswordRoom / 2); }
+
+// Wine's edit control leaves a deleted text in its buffers: emptying the box
+// or its undo buffer writes one zero over the first character and no more.
+// So a filler as long as the longest text goes in after the box's text and
+// out again as an edit that can be undone: past the text, the text buffer
+// then holds filler, and so does the undo buffer, which is then emptied.
+// The box's own text is neither moved nor copied.
+void TForm_anamen::OverwritePasswordLeftovers(int span) const {
+  if (span <= 0) return;
+  const LRESULT length = SendMessageW(edit_sifre, WM_GETTEXTLENGTH, 0, 0);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit_sifre, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const std::wstring filler(static_cast<std::size_t>(span), L'*');
+  overwriting_ = true;
+  SendMessageW(edit_sifre, EM_SETSEL, length, length);
+  SendMessageW(edit_sifre, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(filler.c_str()));
+  SendMessageW(edit_sifre, EM_SETSEL, length, length + span);
+  SendMessageW(edit_sifre, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+  SendMessageW(edit_sifre, EM_EMPTYUNDOBUFFER, 0, 0);
+  SendMessageW(edit_sifre, EM_SETSEL, start, end);
+  overwriting_ = false;
+}
 
 bool TForm_anamen::RememberTicked() const { return SendMessageW(chb_hatirla, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

@@ -96,8 +96,13 @@ class TForm_anamen : public ILoginView, public BaseWindow<TForm_anamen> {
   void OnFirstActivation();
   void OnSetFocus();
   bool OnCommand(WPARAM wParam, LPARAM lParam);
-  // Empties the password box's undo buffer (EM_EMPTYUNDOBUFFER).
-  void ForgetPasswordEdits() const;
+  // The password box's buffers: made large once, at creation, so that
+  // overwriting them never moves the box's text to another block; and
+  // overwritten past the box's text and in its undo buffer wherever the
+  // launcher lets a password go.
+  void ReservePasswordBuffers();
+  void OverwritePasswordLeftovers(int span) const;
+  int LeftoverSpan() const;
   HBRUSH OnCtlColorStatic(HDC dc, HWND control);
   void OnSize(WPARAM wParam, LPARAM lParam);
   bool OnSetCursor();
@@ -139,4 +144,8 @@ class TForm_anamen : public ILoginView, public BaseWindow<TForm_anamen> {
   HCURSOR waitCursor_ = nullptr;
   HCURSOR arrowCursor_ = nullptr;
   bool girisPressed_ = false;
+  // The longest text the password box has held, and whether the box is
+  // being overwritten (its own changes then raise no handler).
+  int longestPassword_ = 0;
+  mutable bool overwriting_ = false;
 };

@@ -122,6 +122,7 @@ void TForm_anamen::CreateControls() {
   SendMessageW(edit_sifre, EM_SETPASSWORDCHAR, L'?', 0);
   // No length limit: 0 lifts the edit control's own limit of 32,767.
   for (HWND edit : {edit_kuladi, edit_sifre}) SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+  ReservePasswordBuffers();
   chb_hatirla = AddControl(L"Button", kHatirlaText, WS_TABSTOP | BS_CHECKBOX, Scaled(kHatirla, dpi_), IDC_CHB_HATIRLA,
                            checkFont_.Get());
   // The radio buttons show no caption; their text is the name a screen reader

@@ -53,9 +53,11 @@ struct Provider {
   bool encryptsByDefault;  // without a word on encryption
 };
 
+constexpr Provider kSqlOleDb{false, false};
+
 std::optional<Provider> KnownProvider(View value) {
   const Piece base = ProviderBase(value);
-  if (base == u"sqloledb") return Provider{false, false};
+  if (base == u"sqloledb") return kSqlOleDb;
   if (base == u"sqlncli" || base == u"sqlncli10" || base == u"sqlncli11" || base == u"msoledbsql")
     return Provider{true, false};
   if (base == u"msoledbsql19") return Provider{true, true};
@@ -202,8 +204,11 @@ void MapPairs(const Pairs& pairs, Mapping& m, bool inProviderString, Values& val
   }
 }
 
-OdbcConnectPlan FromOleDb(const Pairs& pairs, const InstalledDrivers& installed, Values& values) {
+// `assumed`: the provider of a text that names none.
+OdbcConnectPlan FromOleDb(const Pairs& pairs, const InstalledDrivers& installed, Values& values,
+                          std::optional<Provider> assumed = std::nullopt) {
   Mapping m;
+  m.provider = assumed;
   MapPairs(pairs, m, false, values);
   // The ODBC reading saw a provider that the OLE DB reading finds inside a quoted value.
   if (!m.provider) Unusable("no provider is named outside a quoted value");
@@ -220,6 +225,23 @@ OdbcConnectPlan FromOleDb(const Pairs& pairs, const InstalledDrivers& installed,
   plan.loginTimeoutSeconds = m.timeout;
   plan.password = SecretText16(m.password);
   return plan;
+}
+
+// Whether an ODBC driver manager would find a driver or a data source in the text.
+bool NamesOdbcSource(const Pairs& pairs) {
+  for (const Pair& pair : pairs)
+    if (pair.key == u"driver" || pair.key == u"dsn" || pair.key == u"filedsn") return true;
+  return false;
+}
+
+// The text read by the OLE DB rules, when every key is one of the keyword
+// table's and it reads without a fault; otherwise it is left to ODBC.
+std::optional<Pairs> OleDbPairsOf(View text, Values& values) {
+  try {
+    return ParseOleDb(text, values);
+  } catch (const DatabaseError&) {
+    return std::nullopt;
+  }
 }
 
 // The text reaches the driver whole or not at all: its length travels as a
@@ -258,22 +280,31 @@ OdbcConnectPlan ToOdbcConnectPlan(std::u16string_view connectionText, const Inst
   Values values;
   try {
     if (text.empty()) throw DatabaseError("The connection text is empty");
-    // Only the OLE DB form names a provider; the ODBC form goes as it stands.
+    // The OLE DB form names its provider, or names none where the connection
+    // component carries its own, SQLOLEDB, apart from the text: a text that
+    // names no driver or data source either and whose keys are all OLE DB
+    // keys. Any other text is the ODBC form and goes as it stands.
+    std::optional<Pairs> oleDb;
+    std::optional<Provider> assumed;
+    Pairs odbcPairs;
     if (NamesProvider(text)) {
-      OdbcConnectPlan plan = FromOleDb(ParseOleDb(text, values), installed, values);
-      CheckPassable(plan.text.Get());
-      plan.values = std::move(values);
-      return plan;
+      oleDb = ParseOleDb(text, values);
+    } else {
+      odbcPairs = ParseOdbc(text, values);
+      if (odbcPairs.empty()) Unusable("it holds no key=value pair");
+      if (!NamesOdbcSource(odbcPairs) && (oleDb = OleDbPairsOf(text, values))) assumed = kSqlOleDb;
     }
-    const Pairs odbcPairs = ParseOdbc(text, values);
-    if (odbcPairs.empty()) Unusable("it holds no key=value pair");
     OdbcConnectPlan plan;
-    plan.text = SecretText16(connectionText);
+    if (oleDb) {
+      plan = FromOleDb(*oleDb, installed, values, assumed);
+    } else {
+      plan.text = SecretText16(connectionText);
+      // The first value of a keyword is the one ODBC drivers use.
+      for (const Pair& pair : odbcPairs)
+        if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.Empty())
+          plan.password = SecretText16(pair.value);
+    }
     CheckPassable(plan.text.Get());
-    // The first value of a keyword is the one ODBC drivers use.
-    for (const Pair& pair : odbcPairs)
-      if ((pair.key == u"pwd" || pair.key == u"password") && plan.password.Empty())
-        plan.password = SecretText16(pair.value);
     plan.values = std::move(values);
     return plan;
   } catch (const DatabaseError& error) {

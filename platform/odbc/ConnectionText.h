@@ -2,7 +2,9 @@
 // A connection text as it is handed over, made into an ODBC connection
 // string. Two forms are accepted: an ODBC string, taken as it
 // stands, and the OLE DB form of the SQL Server providers ("Provider=SQLOLEDB.1;
-// Data Source=...;..."), mapped key by key onto a SQL Server ODBC driver.
+// Data Source=...;..."), mapped key by key onto a SQL Server ODBC driver;
+// the OLE DB form may leave out the provider, which the connection component
+// carries as SQLOLEDB apart from its text.
 #include <functional>
 #include <optional>
 #include <string>

@@ -187,30 +187,49 @@ HINTERNET OpenGet(HINTERNET connection, const Target& target) {
   return handle;
 }
 
+// The GET of the target with its headers and WinHTTP's own limits, which
+// restart with every byte that arrives: the deadline is what holds.
+std::unique_ptr<SyncRequest> PrepareGet(HINTERNET connection, const Target& target, const HttpTimeLimits& limits,
+                                        const Deadline& deadline, StepMark& mark) {
+  auto request = std::make_unique<SyncRequest>(OpenGet(connection, target), mark);
+  const HINTERNET handle = request->Get();
+  if (!WinHttpAddRequestHeaders(handle, kAcceptHeader, static_cast<DWORD>(-1),
+                                WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
+    Fail("setting the headers", GetLastError());
+  const int left = static_cast<int>(deadline.Left());
+  const int connect = limits.ConnectTimeoutMs < left ? limits.ConnectTimeoutMs : left;
+  if (!WinHttpSetTimeouts(handle, connect, connect, left, left)) Fail("setting the time limits", GetLastError());
+  DWORD untilHeaders = static_cast<DWORD>(left);
+  WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &untilHeaders, sizeof(untilHeaders));
+  return request;
+}
+
 // The request itself, on the worker: everything it uses is its own.
 SecretText Fetch(HINTERNET session, const Target& target, const HttpTimeLimits& limits_, const Deadline& deadline,
                  StepMark& mark) {
   InternetHandle connection(WinHttpConnect(session, target.host.c_str(), target.port, 0));
   if (!connection) Fail("connecting", GetLastError());
 
-  SyncRequest request(OpenGet(connection.Get(), target), mark);
+  // A kept-alive line that the server closed as the request went out is
+  // asked again once, by a request of its own, which WinHTTP puts on a new
+  // line (the closed one is gone from its pool); nothing else is asked again.
+  std::unique_ptr<SyncRequest> asked;
+  for (bool first = true;; first = false) {
+    asked = PrepareGet(connection.Get(), target, limits_, deadline, mark);
+    const HINTERNET handle = asked->Get();
+    const char* step = "sending the request";
+    DWORD error = asked->TryStep(deadline, step, [&] {
+      return WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    });
+    if (!error) {
+      step = "receiving the answer";
+      error = asked->TryStep(deadline, step, [&] { return WinHttpReceiveResponse(handle, nullptr); });
+    }
+    if (!error) break;
+    if (!first || !asked->ClosedBeforeAnswer(error)) Fail(step, error);
+  }
+  SyncRequest& request = *asked;
   const HINTERNET handle = request.Get();
-  if (!WinHttpAddRequestHeaders(handle, kAcceptHeader, static_cast<DWORD>(-1),
-                                WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
-    Fail("setting the headers", GetLastError());
-
-  // WinHTTP's own limits too, though they restart with every byte that
-  // arrives; the deadline below is what holds.
-  const int left = static_cast<int>(deadline.Left());
-  const int connect = limits_.ConnectTimeoutMs < left ? limits_.ConnectTimeoutMs : left;
-  if (!WinHttpSetTimeouts(handle, connect, connect, left, left)) Fail("setting the time limits", GetLastError());
-  DWORD untilHeaders = static_cast<DWORD>(left);
-  WinHttpSetOption(handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &untilHeaders, sizeof(untilHeaders));
-
-  request.Step(deadline, "sending the request", [&] {
-    return WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-  });
-  request.Step(deadline, "receiving the answer", [&] { return WinHttpReceiveResponse(handle, nullptr); });
 
   DWORD announced = 0;
   const bool hasLength = CheckHead(handle, announced);

@@ -30,9 +30,13 @@ class SyncRequest {
     if (!handle_) Fail("opening the request", GetLastError());
     // The certificate's faults come only by the status callback, on the
     // thread of the step that meets them.
+    // Also whether the request opens a line of its own and how many bytes
+    // of the answer have come (see ClosedBeforeAnswer).
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(this);
+    const DWORD notices = WINHTTP_CALLBACK_FLAG_SECURE_FAILURE | WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER |
+                          WINHTTP_CALLBACK_FLAG_RECEIVE_RESPONSE;
     if (!WinHttpSetOption(handle_.Get(), WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context)) ||
-        WinHttpSetStatusCallback(handle_.Get(), &SyncRequest::OnStatus, WINHTTP_CALLBACK_FLAG_SECURE_FAILURE, 0) ==
+        WinHttpSetStatusCallback(handle_.Get(), &SyncRequest::OnStatus, notices, 0) ==
             WINHTTP_INVALID_STATUS_CALLBACK)
       Fail("opening the request", GetLastError());
   }
@@ -47,20 +51,42 @@ class SyncRequest {
   // WinHTTP's own limits and by the caller giving the request up.
   template <class Run>
   void Step(const Deadline& deadline, const char* step, Run run) {
+    if (const DWORD error = TryStep(deadline, step, run)) Fail(step, error);
+  }
+
+  // The same, but the failure's code is returned (0: the step succeeded).
+  template <class Run>
+  DWORD TryStep(const Deadline& deadline, const char* step, Run run) {
     mark_.Set(step);
-    if (deadline.Passed()) Fail(step, ERROR_WINHTTP_TIMEOUT);
+    if (deadline.Passed()) return ERROR_WINHTTP_TIMEOUT;
     secureFlags_ = 0;
-    if (run()) return;
+    if (run()) return 0;
     const DWORD error = GetLastError();
-    if (error == ERROR_WINHTTP_SECURE_FAILURE && secureFlags_) Fail(step, SecureCode());
-    Fail(step, error);
+    if (error == ERROR_WINHTTP_SECURE_FAILURE && secureFlags_) return SecureCode();
+    return error;
+  }
+
+  // Whether a failure of sending or of the answer's head is a kept-alive
+  // line that the server closed as the request went out: the request went
+  // on a line an earlier request had opened, the line was closed or reset,
+  // and no byte of the answer came. A browser asks such a GET again.
+  bool ClosedBeforeAnswer(DWORD error) const {
+    const bool closed = error == ERROR_WINHTTP_CONNECTION_ERROR || error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE ||
+                        error == WSAECONNRESET || error == WSAECONNABORTED;
+    return closed && !newLine_ && received_ == 0;
   }
 
  private:
-  static void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
+  static void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD size) {
     auto* self = reinterpret_cast<SyncRequest*>(context);
-    if (self && status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && info)
-      self->secureFlags_ = *static_cast<DWORD*>(info);
+    if (!self) return;
+    if (status == WINHTTP_CALLBACK_STATUS_SECURE_FAILURE && info) self->secureFlags_ = *static_cast<DWORD*>(info);
+    if (status == WINHTTP_CALLBACK_STATUS_CONNECTING_TO_SERVER) self->newLine_ = true;
+    // Wine reports a read that failed as -1 bytes.
+    if (status == WINHTTP_CALLBACK_STATUS_RESPONSE_RECEIVED && info && size >= sizeof(int)) {
+      const int got = *static_cast<int*>(info);
+      if (got > 0) self->received_ += static_cast<DWORD>(got);
+    }
   }
 
   DWORD SecureCode() const {
@@ -76,5 +102,7 @@ class SyncRequest {
   InternetHandle handle_;
   StepMark& mark_;
   DWORD secureFlags_ = 0;
+  bool newLine_ = false;
+  DWORD received_ = 0;
   char buffer_[kBuffer];
 };

@@ -347,8 +347,9 @@ class ConfigService:
             conn.close()
 
 
-def serving(svc, connection_text):
-    """Starts a configuration service healthy, yields it and stops it."""
+def serving(svc, connection_text=None):
+    """Starts a configuration service (healthy, given a connection text),
+    yields it and stops it."""
     def listening():
         try:
             svc.start()
@@ -359,7 +360,8 @@ def serving(svc, connection_text):
     # The port is this build's (and worker's) own; something else that holds
     # it for a while is waited for.
     wait_until(listening, 300, interval=0.5, what=f"port {svc.port} to be free")
-    svc.healthy(connection_text)
+    if connection_text is not None:
+        svc.healthy(connection_text)
     try:
         yield svc
     finally:

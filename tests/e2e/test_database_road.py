@@ -95,6 +95,8 @@ BUILDER = ("Provider={provider};Password={password};Persist Security Info=True;U
            "Packet Size=4096;Workstation ID=KASA1;Use Encryption for Data=False;"
            "Tag with column collation when possible=False")
 BUILDER_MORE = BUILDER + ";Locale Identifier=1055;General Timeout=0;OLE DB Services=-2;Prompt=NoPrompt;Connect Timeout=15"
+# A firm's service that leaves the provider to the connection component.
+NO_PROVIDER = "Password={password};User ID={user};Initial Catalog={db};Data Source={source}"
 
 PSQLODBC = "psqlodbcw.so"
 MISSING = "/nonexistent/libmissing.so"
@@ -127,6 +129,7 @@ def sql_server_standin(road_database, monkeypatch, tmp_path, session):
                                   "ODBC Driver 18 for SQL Server": PSQLODBC}, BUILDER, id="msoledbsql19-newest"),
     pytest.param("SQLNCLI", {"SQL Server Native Client 11.0": PSQLODBC, "SQL Server": MISSING}, BUILDER,
                  id="sqlncli-native-client"),
+    pytest.param(None, {"SQL Server": PSQLODBC}, NO_PROVIDER, id="no-provider"),
 ])
 def test_an_oledb_text_signs_in_through_the_sql_server_driver(service, road_database, sql_server_standin, launcher,
                                                               browsers, provider, drivers, template):

@@ -1,12 +1,14 @@
 """The startup handshake with the real exe, the fixture and PostgreSQL: each
 road of its outcome table, the requests as they arrived, cookies and the time
 limit of a silent server."""
+import socket
 import time
 
 import pytest
 
-from config_service import Reply
-from startup_support import (ACCEPT, MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, USER_AGENT, WARNING_CAPTION,
+from config_service import ConfigService, Reply, serving
+from keepalive_front import KeepAliveFront
+from startup_support import (ACCEPT, MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, USER_AGENT, WARNING_CAPTION, Database,
                              close_and_exit, database, digits, end_with_box, no_box_for, quit_ready_window)
 
 
@@ -167,3 +169,54 @@ def test_a_silent_version_request_only_delays_the_handshake(service, database, l
     launcher.wait_for_window()
     assert no_box_for(launcher)
     quit_ready_window(launcher)
+
+
+# ---------------------------------------------------------------- a front that keeps lines alive
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@pytest.fixture
+def front(postgres):
+    """The healthy service on a port of its own, behind a front that keeps
+    lines alive on the port the launcher asks; a test sets `front.drop`."""
+    db = Database(postgres)
+    with ConfigService(port=free_port()) as service:
+        service.healthy(db.connection_text())
+        for f in serving(KeepAliveFront(service.port)):
+            f.service, f.database = service, db
+            yield f
+
+
+@pytest.mark.parametrize("close", ["close", "reset"])
+def test_a_kept_line_closed_as_the_request_arrives_is_asked_again_on_a_new_line(front, launcher, close):
+    # Every request that comes on a line already used finds it closed.
+    front.drop = lambda attempt: close if attempt.index > 0 else None
+    launcher.start()
+    seen = lambda: [(a.line, a.index, front._resource(a.target), a.dropped) for a in front.attempts]  # noqa: E731
+    try:
+        front.database.wait_connected()
+    except AssertionError:
+        raise AssertionError(f"not connected; asked: {seen()}; boxes: {[b['box_text'] for b in launcher.boxes()]}")
+    launcher.wait_for_window()
+    assert no_box_for(launcher)
+    assert seen() == [(0, 0, "version", None), (0, 1, "connection", close), (1, 0, "connection", None),
+                    (1, 1, "webbase", close), (2, 0, "webbase", None)]
+    # Asked again as it was asked: the same bytes on the wire.
+    assert front.attempts[1].raw == front.attempts[2].raw and front.attempts[3].raw == front.attempts[4].raw
+    assert resources(front.service) == ["version", "connection", "webbase"]
+    quit_ready_window(launcher)
+
+
+@pytest.mark.parametrize("close", ["close", "reset"])
+def test_a_new_line_closed_as_the_request_arrives_is_not_asked_again(front, launcher, close):
+    front.drop = lambda attempt: close
+    launcher.start()
+    box = end_with_box(launcher, MESSAGE_1)
+    # The version check fails silently, the connection text with its message; each was asked once.
+    assert [(a.line, a.index) for a in front.attempts] == [(0, 0), (1, 0)]
+    assert front.service.requests == []
+    close_and_exit(launcher, box)

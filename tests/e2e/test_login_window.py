@@ -90,6 +90,29 @@ def test_enter_moves_along_the_tab_order_and_never_reaches_a_control(login):
     assert login.is_running() and not login.boxes()
 
 
+NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
+# Enter on either browser choice presses the sign-in button, whatever
+# modifier is held: the handlers look at the key alone, and the window
+# previews the system keys too (Alt+Enter comes as one). With empty fields
+# the sign-in answers that the user name is missing.
+ENTER_ON_A_CHOICE = [(MOZILLA, "Return"), (CHROME, "ctrl+Return"), (MOZILLA, "ctrl+Return"),
+                     (CHROME, "alt+Return"), (MOZILLA, "alt+Return")]
+
+
+def test_enter_on_either_browser_choice_signs_in_with_any_modifier(login):
+    for choice, keys in ENTER_ON_A_CHOICE:
+        login.click(login.control(choice))
+        login.wait_for_focus(choice)
+        login.key(keys)
+        try:
+            box = login.wait_for_box(timeout=10)
+        except AssertionError:
+            raise AssertionError(f"{keys} on control {choice} did not sign in") from None
+        assert (box["box_text"], len(login.boxes())) == (NO_USER_NAME, 1), (choice, keys)
+        login.press_ok(box)
+    assert login.is_running()
+
+
 def test_tab_from_the_checked_browser_skips_the_unchecked_one(login):
     for expected in (SIFRE, HATIRLA, CHROME, KULADI):
         login.key("Tab")

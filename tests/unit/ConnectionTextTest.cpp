@@ -179,6 +179,34 @@ TEST(ConnectionText, OleDbTextsAsServicesServeThem) {
   }
 }
 
+// The connection component carries the provider SQLOLEDB.1 apart from its
+// text: a text of OLE DB keys without one is opened through SQLOLEDB.
+TEST(ConnectionText, AnOleDbTextWithoutAProviderIsReadAsSqlOleDb) {
+  const MappingCase cases[] = {
+      {u"Password=pw;User ID=web;Initial Catalog=B2b;Data Source=db01",
+       u"Driver={SQL Server};PWD=pw;UID=web;Database=B2b;Server=db01;", {}},
+      {u"Password=pw;Persist Security Info=True;User ID=sa;Initial Catalog=B2b;Data Source=db01;"
+       u"Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;Workstation ID=KASA1;"
+       u"Use Encryption for Data=False;Tag with column collation when possible=False;Connect Timeout=7",
+       u"Driver={SQL Server};PWD=pw;UID=sa;Database=B2b;Server=db01;AutoTranslate=Yes;WSID=KASA1;Encrypt=No;", 7},
+      {u"Integrated Security=SSPI;Initial Catalog=B2b;Data Source=.\\SQLEXPRESS",
+       u"Driver={SQL Server};Trusted_Connection=Yes;Database=B2b;Server=.\\SQLEXPRESS;", {}},
+      // The provider-string keywords, which ODBC's SQL Server drivers share.
+      {u"Server=db01;Database=B2b;UID=web;PWD=pw", u"Driver={SQL Server};Server=db01;Database=B2b;UID=web;PWD=pw;", {}},
+      // Quotes of the OLE DB form, also around what an ODBC reading takes for keys.
+      {u"Data Source=db01;Password=\"a;b=c\"", u"Driver={SQL Server};Server=db01;PWD={a;b=c};", {}},
+      {u" ;Data Source = db01 ;; User ID=web; ", u"Driver={SQL Server};Server=db01;UID=web;", {}},
+  };
+  for (const auto& c : cases) {
+    int asked = 0;
+    const OdbcConnectPlan plan = ToOdbcConnectPlan(c.given, [&] { ++asked; return std::vector<std::u16string>{}; });
+    EXPECT_EQ(plan.text.Reveal(), c.odbc) << Utf16ToCp1254(c.given);
+    EXPECT_EQ(plan.loginTimeoutSeconds, c.timeout) << Utf16ToCp1254(c.given);
+    EXPECT_EQ(asked, 0) << Utf16ToCp1254(c.given);
+  }
+  EXPECT_EQ(ToOdbcConnectPlan(u"Data Source=db01;Password=\"p;w\"").password.Reveal(), u"p;w");
+}
+
 TEST(ConnectionText, NewerProvidersTakeTheNewestSqlServerDriverInstalled) {
   const std::vector<std::u16string> none = {u"PostgreSQL Unicode"};
   const std::vector<std::u16string> many = {u"SQL Server", u"ODBC Driver 17 for SQL Server",
@@ -241,6 +269,13 @@ TEST(ConnectionText, OdbcFormGoesAsItStands) {
       u"Driver={ODBC Driver 18 for SQL Server};Server=tcp:db01,1433;Encrypt=yes;",
       // A provider inside a braced value does not make it the OLE DB form.
       u"Driver={SQL Server};Server=db01;PWD={x;Provider=SQLOLEDB.1}",
+      // OLE DB keys with a driver or a data source named, wherever it stands.
+      u"Server=db01;Database=B2b;UID=web;PWD=pw;Driver={SQL Server}",
+      u"Data Source=db01;User ID=web;dsn=B2b",
+      u"FILEDSN=C:\\b2b.dsn;UID=web;PWD=pw",
+      // A key that is no OLE DB key, or a text the OLE DB rules cannot read.
+      u"Server=127.0.0.1;Port=5432;Database=b2b;Uid=web;Pwd=pw",
+      u"Server=db01;UID=web;PWD={a;b}",
   };
   for (const char16_t* c : cases) EXPECT_EQ(ToOdbcConnectPlan(c).text.Reveal(), c);
 }
@@ -273,6 +308,9 @@ TEST(ConnectionText, UnusableTextsFailWithoutRepeatingAnyValue) {
       u"Provider=SQLOLEDB.1;Extended Properties=\"Provider=Hunter\"",
       u"Provider=SQLOLEDB.1;Extended Properties=\"Hunter=1\"",
       u"Provider=SQLOLEDB.1;=Hunter",
+      // OLE DB keys without a provider, a value unusable.
+      u"Data Source=x;Password=Hunter;Integrated Security=maybe Hunter",
+      u"Data Source=x;Password=Hunter;Extended Properties=\"Hunter=1\"",
       // The provider is named only inside a quoted value.
       u"Data Source=\"Hunter;Provider=SQLOLEDB.1;Password=Hunter\"",
   };

@@ -241,19 +241,15 @@ wchar_t PasswordMask(HWND c, const std::wstring& cls) {
   return (GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD) ? L'*' : 0;
 }
 
-// What a control's text shows on the screen.
+// What a control's text shows on the screen. A password box is asked only
+// for its length: a text sent to another process passes through a buffer of
+// the program's own, which would leave a copy of the password behind.
 std::wstring ShownText(HWND c, const std::wstring& cls) {
-  const std::wstring text = TextOf(c);
-  const wchar_t mask = PasswordMask(c, cls);
-  return mask ? std::wstring(text.size(), mask) : text;
-}
-
-std::wstring FromUtf8(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
+  if (const wchar_t mask = PasswordMask(c, cls)) {
+    if (g_unanswered) return std::wstring(StoredText(c).size(), mask);
+    return std::wstring(static_cast<std::size_t>(Ask(c, WM_GETTEXTLENGTH)), mask);
+  }
+  return TextOf(c);
 }
 
 // Compares a control's text with the one on standard input.
