@@ -15,8 +15,8 @@ from config_service import SETTINGS as SETTINGS_FILE, Reply, serving
 from msi_support import Msiexec, make_msi, settings_with, windows_path
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, UpdateService, built_updater,
-                            new_run, pids, reset_state, stamped_build, stamped_updater, state_folder, updater_box,
-                            updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)
+                            new_run, pids, ready_for_keys, reset_state, stamped_build, stamped_updater, state_folder,
+                            updater_box, updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
 
 ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
@@ -106,6 +106,8 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
     data = session.host_path(r"C:\ToviraB2B\Brevanis")
     data.mkdir(parents=True, exist_ok=True)
     (data / "kept.txt").write_text("the user's own")
+    # No remembered sign-in of an earlier test: the name typed below is the whole name.
+    (data / "tovirab2b").unlink(missing_ok=True)
     service.publish(msi=packages["newer"])
     browsers.place("chrome", 1)
     watch = exit_code_watch(session)
@@ -129,6 +131,7 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
     state = state_folder(session)
     assert (state / "msiexec.log").is_file()
     assert list((state / "indirilen").iterdir()) == []
+    ready_for_keys(run, service, 4)
     run.type_credentials("ali", "gizli")
     sign_in(run)
     wait_until(lambda: browsers.record("chrome", 1), 30, what="the browser's start")

@@ -10,11 +10,10 @@ import shutil
 import pytest
 
 from config_service import Reply, serving
-from launcher import CONTROL_IDS
 from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
 from update_support import (OLD_STAMP, OLDER_STAMP, UPDATER_CAPTION, HeldReply, Signing, UpdateService, altered,
                             built_updater, close_box, left_files, new_run, newer_launcher, pids, place_updater,
-                            remove_updater, reset_state, start_updater, updater_box, updater_windows,
+                            ready_for_keys, remove_updater, reset_state, start_updater, updater_box, updater_windows,
                             wait_updater_gone)
 from wine_session import LAUNCHER_DIR, wait_until
 
@@ -99,15 +98,9 @@ def test_a_copied_launcher_is_brought_up_to_date_and_still_signs_in(session, ser
     wait_updater_gone(session)
     assert installed(road) == body
     assert left_files(session) == []
-    wait_until(lambda: [r.resource for r in service.requests][4:] == ["version", "connection", "webbase"], 60,
-               what="the new launcher's handshake")
+    ready_for_keys(run, service, 4)
     updater_requests = [r.resource for r in service.requests]
     assert updater_requests[:4] == ["version", "version", "update", "exe"], updater_requests
-    # Keys go to the window once it is in front with the focus in its field.
-    user_box = CONTROL_IDS["EDIT_KULADI"]
-    run.click(run.control(user_box))
-    wait_until(lambda: (run.main_window() or {}).get("foreground") and (run.focused() or {}).get("id") == user_box,
-               60, interval=0.3, what="the new launcher's window in front, its user name box focused")
     run.type_credentials("ali", "gizli")
     sign_in(run)
     wait_until(lambda: browsers.record("chrome", 1), 60, what="the browser's start")

@@ -11,7 +11,7 @@ from urllib.parse import urlsplit
 from pathlib import Path
 
 from config_service import ConfigService, Reply
-from launcher import Launcher
+from launcher import CONTROL_IDS, Launcher
 from signing_support import make_certificates
 from wine_session import LAUNCHER_DIR, UPDATER, HarnessError, built_exe, wait_until
 
@@ -235,6 +235,20 @@ def new_run(session, timeout=60):
         return run.main_window() and not run.boxes()
     wait_until(ready, timeout, interval=0.3, what="the new launcher's window")
     return run
+
+
+def ready_for_keys(run, service, handed_off_after):
+    """Waits until the new launcher has done its handshake (the service's
+    requests after the updater's first `handed_off_after`) and its window
+    is in front with the user name box focused: keys typed before that go
+    elsewhere on a loaded machine."""
+    wait_until(lambda: [r.resource for r in service.requests][handed_off_after:] == ["version", "connection",
+                                                                                     "webbase"],
+               60, what="the new launcher's handshake")
+    user_box = CONTROL_IDS["EDIT_KULADI"]
+    run.click(run.control(user_box))
+    wait_until(lambda: (run.main_window() or {}).get("foreground") and (run.focused() or {}).get("id") == user_box,
+               60, interval=0.3, what="the new launcher's window in front, its user name box focused")
 
 
 def state_folder(session):
