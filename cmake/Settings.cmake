@@ -12,15 +12,24 @@ set(_TOVIRA_ROOT "${CMAKE_CURRENT_LIST_DIR}/..")
 get_filename_component(_TOVIRA_ROOT "${_TOVIRA_ROOT}" ABSOLUTE)
 
 function(_tovira_settings_tool out)
-  if(DEFINED ENV{TOVIRA_SETTINGS_TOOL})
-    set(${out} "$ENV{TOVIRA_SETTINGS_TOOL}" PARENT_SCOPE)
-    return()
-  endif()
-  set(dir "${CMAKE_BINARY_DIR}/settings-tool")
   set(sources "${_TOVIRA_ROOT}/tools/settings/CMakeLists.txt" "${_TOVIRA_ROOT}/tools/settings/make_settings.cpp"
               "${_TOVIRA_ROOT}/tools/settings/SettingsFile.cpp" "${_TOVIRA_ROOT}/tools/settings/SettingsFile.h"
               "${_TOVIRA_ROOT}/tools/ScrambleKeyRules.cpp" "${_TOVIRA_ROOT}/tools/ScrambleKeyRules.h"
               "${_TOVIRA_ROOT}/base/Texts.cpp" "${_TOVIRA_ROOT}/base/Wipe.cpp" "${_TOVIRA_ROOT}/context/Scrambler.cpp")
+  if(DEFINED ENV{TOVIRA_SETTINGS_TOOL})
+    # Unless its sources changed since it was built: then this tree builds its own.
+    set(stale "")
+    foreach(source IN LISTS sources)
+      if("${source}" IS_NEWER_THAN "$ENV{TOVIRA_SETTINGS_TOOL}")
+        set(stale "${source}")
+      endif()
+    endforeach()
+    if(NOT stale)
+      set(${out} "$ENV{TOVIRA_SETTINGS_TOOL}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(dir "${CMAKE_BINARY_DIR}/settings-tool")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
   # The machine's compiler, whatever toolchain this tree uses.
   set(host_env "${CMAKE_COMMAND}" -E env --unset=CC --unset=CXX --unset=CFLAGS --unset=CXXFLAGS --unset=LDFLAGS)
@@ -42,7 +51,8 @@ function(_tovira_settings_tool out)
 endfunction()
 
 # tovira_generate_settings(outFile [settingsFile]): settingsFile defaults to
-# TOVIRA_SETTINGS; Version.rc and Logo.rc are written beside outFile.
+# TOVIRA_SETTINGS; the launcher's Version.rc and Logo.rc and the updater's
+# UpdaterVersion.rc are written beside outFile.
 function(tovira_generate_settings outFile)
   if(ARGC GREATER 1)
     set(TOVIRA_SETTINGS "${ARGV1}")
@@ -55,6 +65,7 @@ function(tovira_generate_settings outFile)
   get_filename_component(outDir "${outFile}" DIRECTORY)
   file(MAKE_DIRECTORY "${outDir}")
   execute_process(COMMAND "${tool}" "${TOVIRA_SETTINGS}" "${outFile}" "${outDir}/Version.rc" "${outDir}/Logo.rc"
+                          "${outDir}/UpdaterVersion.rc"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE said ERROR_VARIABLE reason)
   string(REGEX MATCHALL "warning: [^\n]*" warnings "${said}")
   foreach(warning IN LISTS warnings)

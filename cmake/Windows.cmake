@@ -51,14 +51,8 @@ function(tovira_add_launcher name settings)
                  "${generated}/Version.rc" "${generated}/Logo.rc")
   target_link_libraries(${name} PRIVATE tovira_app ${name}_settings)
   tovira_windows_program(${name} ToviraB2b FOLDER "${A_FOLDER}")
-  # The firm's updater beside it, from the same settings; its version
-  # resource is the launcher's with its own names.
-  file(READ "${generated}/Version.rc" rc)
-  string(REPLACE "L\"ToviraB2b.exe\"" "L\"ToviraB2bTm.exe\"" rc "${rc}")
-  string(REPLACE "L\"ToviraB2b\"" "L\"ToviraB2bTm\"" rc "${rc}")
-  string(REPLACE "\"FileDescription\", L\"Tovira B2b\"" "\"FileDescription\", L\"Tovira B2b G\\x00fcncelleme\"" rc "${rc}")
-  file(WRITE "${generated}/UpdaterVersion.rc.new" "${rc}")
-  file(COPY_FILE "${generated}/UpdaterVersion.rc.new" "${generated}/UpdaterVersion.rc" ONLY_IF_DIFFERENT)
+  # The firm's updater beside it, from the same settings (its version
+  # resource written by the settings tool with the updater's names).
   add_executable(${name}_updater WIN32 $<TARGET_OBJECTS:tovira_updater_entry>
                  $<TARGET_OBJECTS:tovira_updater_resources> "${generated}/UpdaterVersion.rc")
   target_link_libraries(${name}_updater PRIVATE tovira_updater ${name}_settings)

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the native build (logic and unit tests), the Windows exe with the
 # given settings (default config/demo.ini) in build/win32 and the exe the
-# Wine tests run. What a firm ships is made by scripts/ship.sh, into a
-# folder of its own under dist/.
-# Usage: scripts/build.sh [--sign CERT.pfx] [--msi] [--updater ToviraB2bTm.exe]
-#                         [--per-machine] [--publish-url URL] [settings.ini]
-#   --sign, --msi, --updater, --per-machine and --publish-url hand over to scripts/ship.sh
-#   once build/win32 is built (its options of the same names; --msi alone
-#   ships unsigned).
+# Wine tests run. Each tree is a preset of CMakePresets.json (native,
+# native-asan, win32, win32-test), the settings that vary given on top.
+# What a firm ships is made by scripts/ship.sh, into a folder of its own
+# under dist/.
+# Usage: scripts/build.sh [settings.ini]
 #   TOVIRA_JOBS caps the parallel jobs (default: every core).
 # TOVIRA_SKIP_SANITIZERS=1 leaves out the sanitizer tree, TOVIRA_SKIP_TEST_EXE=1
 # the test exe (the demo needs neither).
+# The options of earlier versions, --sign CERT.pfx, --msi, --updater FILE,
+# --per-machine and --publish-url URL, still work: they hand over to
+# scripts/ship.sh (its options of the same names; --msi alone ships
+# unsigned), which checks first, before the trees are built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ship=() shipping=""
@@ -34,18 +36,19 @@ done
 if [ -z "$shipping" ] && [ ${#ship[@]} -gt 0 ]; then
   echo "build.sh: --updater, --per-machine and --publish-url go with --msi or --sign" >&2; exit 2
 fi
+if [ -n "$shipping" ]; then
+  echo "build.sh: shipping from build.sh is kept for earlier users: ship with scripts/ship.sh (the same options) after scripts/build.sh" >&2
+fi
 settings="$(realpath "${1:-$root/config/demo.ini}")"
 jobs="${TOVIRA_JOBS:-$(nproc)}"
 if [ -n "$shipping" ]; then
   # What shipping refuses (a stamp, a certificate) is refused before the trees are built.
   "$root/scripts/ship.sh" --check "${ship[@]}" "$settings"
 fi
-toolchain="$root/cmake/mingw-i686.cmake"
-
 # Each tree is named before its build, so that a reader of the progress
 # (the demo's, say) can tell them apart.
 echo "build.sh: build/native: the logic, its unit tests and the scramble tool"
-cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S "$root" --preset native >/dev/null
 # The settings tool that configure step built serves the other trees too.
 export TOVIRA_SETTINGS_TOOL="$root/build/native/settings-tool/make_settings"
 cmake --build "$root/build/native" -j"$jobs"
@@ -53,15 +56,11 @@ if [ "${TOVIRA_SKIP_SANITIZERS:-}" != 1 ]; then
   # The same logic and tests under AddressSanitizer and UndefinedBehaviorSanitizer,
   # built by clang with the coverage libFuzzer needs, and the fuzz targets.
   echo "build.sh: build/native-asan: the same under the sanitizers, and the fuzz targets"
-  sanitizers="-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
-  cmake -S "$root" -B "$root/build/native-asan" -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" -DTOVIRA_FUZZ=ON >/dev/null
+  cmake -S "$root" --preset native-asan >/dev/null
   cmake --build "$root/build/native-asan" -j"$jobs"
 fi
 echo "build.sh: build/win32: the launcher, ToviraB2b.exe, with ${settings#"$root/"}"
-cmake -S "$root" -B "$root/build/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
+cmake -S "$root" --preset win32 -DTOVIRA_SETTINGS="$settings" >/dev/null
 cmake --build "$root/build/win32" -j"$jobs"
 if [ -n "$shipping" ]; then
   # Signed, packaged and checksummed in dist/<firm>-<stamp>/, never in the tree.
@@ -78,16 +77,13 @@ if [ "${TOVIRA_SKIP_TEST_EXE:-}" != 1 ]; then
   workers="$(tovira_test_workers)"
   { read -r worker_settings; read -r https_worker_settings; read -r rollout_settings; } < <(/usr/bin/python3 \
       "$root/tests/support/test_settings.py" "$root/tests/e2e/test-settings.ini" "$root/build" "$workers")
-  # Each test launcher also as a newer and an older build (the update
-  # roads run between real builds): the same settings, another BuildStamp.
-  test_stamps="20160401;20150101"
-  echo "build.sh: build/win32-test: the exe the tests run, its copies and their builds of ${test_stamps//;/ and }"
-  cmake -S "$root" -B "$root/build/win32-test" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$root/build/test-settings.ini" \
-        -DTOVIRA_HTTPS_TEST_SETTINGS="$root/build/test-settings-https.ini" \
+  # Each test launcher is also built as a newer and an older build (the
+  # update roads run between real builds): the same settings, another
+  # BuildStamp, those of the preset's TOVIRA_TEST_STAMPS.
+  echo "build.sh: build/win32-test: the exe the tests run, its copies and their builds of other stamps"
+  cmake -S "$root" --preset win32-test \
         -DTOVIRA_WORKER_SETTINGS="$worker_settings" \
         -DTOVIRA_HTTPS_WORKER_SETTINGS="$https_worker_settings" \
-        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" \
-        -DTOVIRA_TEST_STAMPS="$test_stamps" >/dev/null
+        -DTOVIRA_ROLLOUT_SETTINGS="$rollout_settings" >/dev/null
   cmake --build "$root/build/win32-test" -j"$jobs"
 fi

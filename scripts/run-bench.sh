@@ -23,6 +23,7 @@ while [ $# -gt 0 ]; do
     --pairs) pairs="$2"; shift 2 ;;
     --update-rounds) rounds="$2"; shift 2 ;;
     --at) at="$2"; shift 2 ;;
+    -h|--help) echo "usage: $0 [--pairs N] [--update-rounds N] [--at COMMIT]"; exit 0 ;;
     *) echo "usage: $0 [--pairs N] [--update-rounds N] [--at COMMIT]" >&2; exit 2 ;;
   esac
 done
@@ -34,25 +35,23 @@ summary="$out/summary-$stamp.txt"
 "$root/scripts/install-deps.sh" >>"$raw" 2>&1 || { tail -20 "$raw"; echo "installing failed: $raw" >&2; exit 1; }
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 echo "building (logs in ${out#"$root/"}/*/build.log)"
-toolchain="$root/cmake/mingw-i686.cmake"
 
-# A loopback port of this run's own for the configuration service.
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-sed "s/127\.0\.0\.1:18099/127.0.0.1:$port/" "$root/tests/e2e/test-settings.ini" > "$out/settings.ini"
+# The test settings with a loopback port of the benchmark's own for the
+# configuration service, written as the tests' are: build/bench/settings.ini,
+# which the bench-win32 preset builds with.
+/usr/bin/python3 "$root/tests/support/test_settings.py" --one "$root/tests/e2e/test-settings.ini" "$out/settings.ini"
 
-build() {  # source-tree build-tree cmake-args... -- targets...
-  local src="$1" tree="$2"; shift 2
-  local args=() targets=()
-  while [ "$1" != -- ]; do args+=("$1"); shift; done; shift
-  targets=("$@")
+build() {  # preset source-tree build-tree -- targets...: the preset's tree of that source, in build-tree
+  local preset="$1" src="$2" tree="$3"; shift 4
+  local settings=()  # given on top: an earlier commit's tree (--at) is not this one
+  [ "$preset" = bench-win32 ] && settings=(-DTOVIRA_SETTINGS="$out/settings.ini")
   mkdir -p "$tree"
-  { cmake -S "$src" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DTOVIRA_BENCH=ON "${args[@]}" &&
-    cmake --build "$tree" -j"$jobs" --target "${targets[@]}"; } >"$tree/build.log" 2>&1 ||
+  { cmake -S "$src" --preset "$preset" -B "$tree" "${settings[@]}" &&
+    cmake --build "$tree" -j"$jobs" --target "$@"; } >"$tree/build.log" 2>&1 ||
     { tail -40 "$tree/build.log"; echo "build failed: $tree/build.log" >&2; exit 1; }
 }
 
-build "$root" "$out/win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" \
-  -- ToviraB2b ToviraB2b_updater floor lookalike download_floor recorder readback
+build bench-win32 "$root" "$out/win32" -- ToviraB2b ToviraB2b_updater floor lookalike download_floor recorder readback
 launcher="$out/win32/ToviraB2b.exe"
 scale_src="$root"
 if [ -n "$at" ]; then
@@ -61,14 +60,16 @@ if [ -n "$at" ]; then
   rm -rf "$src" && mkdir -p "$src"
   git -C "$root" archive "$at" | tar -x -C "$src"
   rm -rf "$src/bench" && cp -r "$root/bench" "$src/bench"
+  # Built by this tree's presets and toolchain.
+  cp "$root/CMakePresets.json" "$src/" && mkdir -p "$src/cmake" && cp "$root/cmake/mingw-i686.cmake" "$src/cmake/"
   grep -q TOVIRA_BENCH "$src/CMakeLists.txt" || echo 'if(TOVIRA_BENCH)
   add_subdirectory(bench)
 endif()' >> "$src/CMakeLists.txt"
-  build "$src" "$out/at-win32" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTOVIRA_SETTINGS="$out/settings.ini" -- ToviraB2b
+  build bench-win32 "$src" "$out/at-win32" -- ToviraB2b
   launcher="$out/at-win32/ToviraB2b.exe"
   scale_src="$src"
 fi
-build "$scale_src" "$out/native${at:+-at}" -- scale_bench
+build bench-native "$scale_src" "$out/native${at:+-at}" -- scale_bench
 
 echo "running $pairs pairs of each kind under Wine (raw output: ${raw#"$root/"})"
 /usr/bin/python3 "$root/bench/run_bench.py" --launcher "$launcher" --floor "$out/win32/bench/floor.exe" --lookalike "$out/win32/bench/lookalike.exe" \

@@ -101,8 +101,8 @@ begin "configure"
 # The configure step checks the rest of the settings (and names the key).
 [ -x "$root/build/native/settings-tool/make_settings" ] &&
   export TOVIRA_SETTINGS_TOOL="$root/build/native/settings-tool/make_settings"
-cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DTOVIRA_SETTINGS="$settings" >/dev/null
+# The win32 preset (as scripts/build.sh configures build/win32), in the ship tree.
+cmake -S "$root" --preset win32 -B "$tree" -DTOVIRA_SETTINGS="$settings" >/dev/null
 
 begin "build"
 targets=(ToviraB2b)

@@ -17,6 +17,9 @@ stamps whose updater reports to the reference back office there.
 Usage: test_settings.py <template.ini> <build folder> <number of copies>
 Prints three lines: the copies' plain settings files, then their HTTPS ones
 (each a CMake list, without the first files), then the roll-out builds'.
+
+       test_settings.py --one <template.ini> <settings.ini>
+writes that one file, the plain kind on a port of its own (the benchmark's).
 """
 import os
 import re
@@ -64,11 +67,32 @@ def write(target, content):
         os.replace(partial, target)
 
 
-def main():
-    template, build, copies = Path(sys.argv[1]), Path(sys.argv[2]), int(sys.argv[3])
+def read_template(template):
     text = template.read_text(encoding="cp1254")
     if TEMPLATE_ADDRESS not in text:
         sys.exit(f"{template}: no {TEMPLATE_ADDRESS} address to give a port of its own")
+    return text
+
+
+def write_one(template, target):
+    text = read_template(template)
+    held = []
+    try:
+        port = claim(port_of(target), held)
+        write(target, text.replace(TEMPLATE_ADDRESS, KINDS["plain"][1].format(port=port)))
+    finally:
+        for s in held:
+            s.close()
+
+
+def main():
+    if sys.argv[1:2] == ["--one"] and len(sys.argv) == 4:
+        write_one(Path(sys.argv[2]), Path(sys.argv[3]))
+        return
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    template, build, copies = Path(sys.argv[1]), Path(sys.argv[2]), int(sys.argv[3])
+    text = read_template(template)
     held = []  # bound until every port is chosen, so no two files get the same one
     written, lists = [], []
     try:

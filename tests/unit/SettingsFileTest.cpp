@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/Scrambler.h"
@@ -155,6 +156,39 @@ TEST(SettingsSource, HoldsTheAddressesAndTheAccessWordScrambledOnly) {
   EXPECT_NE(source.find("const HttpTimeLimits HttpLimits{7000, 30000};"), std::string::npos);
   EXPECT_NE(source.find("const DatabaseTimeLimits DatabaseLimits{30};"), std::string::npos);
   EXPECT_NE(VersionResource(*settings).find("VALUE \"Comments\", L\"\\x0042\\x0072"), std::string::npos);
+}
+
+// Both programs' version resources: the settings' numbers, stamp and firm
+// in each, and each program's own names.
+TEST(VersionResource, GivesEachProgramItsNamesAndTheSameVersion) {
+  SettingsError error;
+  const auto settings = ReadSettings(kGood, error);
+  ASSERT_TRUE(settings) << error.Message();
+  const std::string launcher = VersionResource(*settings);
+  const std::string updater = VersionResource(*settings, kUpdaterNames);
+  struct Case {
+    const std::string& rc;
+    std::string description, internalName, fileName;
+  };
+  const Case cases[] = {
+      {launcher, "L\"Tovira B2b\"", "ToviraB2b", "ToviraB2b.exe"},
+      {updater, "L\"Tovira B2b G\\x00fcncelleme\"", "ToviraB2bTm", "ToviraB2bTm.exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(c.rc.find("VALUE \"FileDescription\", " + c.description + "\n"), std::string::npos) << c.rc;
+    EXPECT_NE(c.rc.find("VALUE \"InternalName\", L\"" + c.internalName + "\"\n"), std::string::npos) << c.rc;
+    EXPECT_NE(c.rc.find("VALUE \"OriginalFilename\", L\"" + c.fileName + "\"\n"), std::string::npos) << c.rc;
+    EXPECT_NE(c.rc.find("FILEVERSION " + VersionNumbers((*settings)["BuildStamp"]) + "\n"), std::string::npos);
+    EXPECT_NE(c.rc.find("VALUE \"Comments\", L\"\\x0042\\x0072"), std::string::npos);
+  }
+  // Nothing but the names differs.
+  std::string renamed = updater;
+  for (const auto& [from, to] : {std::pair{cases[1].description, cases[0].description},
+                                 std::pair{std::string("L\"ToviraB2bTm"), std::string("L\"ToviraB2b")}}) {
+    for (size_t at = renamed.find(from); at != std::string::npos; at = renamed.find(from, at + to.size()))
+      renamed.replace(at, from.size(), to);
+  }
+  EXPECT_EQ(renamed, launcher);
 }
 
 }  // namespace

@@ -433,7 +433,7 @@ std::string LogoResource(const BuildSettings& s, const std::string& logoPath) {
   return rc;
 }
 
-std::string VersionResource(const BuildSettings& s) {
+std::string VersionResource(const BuildSettings& s, const ProgramNames& names) {
   const std::string numbers = VersionNumbers(s["BuildStamp"]);
   const std::string stamp = WideLiteral(s["BuildStamp"]);
   return "// Generated from the build's settings file; do not edit.\n"
@@ -453,10 +453,10 @@ std::string VersionResource(const BuildSettings& s) {
          "    BLOCK \"041F04B0\"\n"
          "    BEGIN\n"
          "      VALUE \"Comments\", " + WideLiteral(s["FirmCode"]) + "\n"
-         "      VALUE \"FileDescription\", L\"Tovira B2b\"\n"
+         "      VALUE \"FileDescription\", " + std::string(names.description) + "\n"
          "      VALUE \"FileVersion\", " + stamp + "\n"
-         "      VALUE \"InternalName\", L\"ToviraB2b\"\n"
-         "      VALUE \"OriginalFilename\", L\"ToviraB2b.exe\"\n"
+         "      VALUE \"InternalName\", L\"" + names.internalName + "\"\n"
+         "      VALUE \"OriginalFilename\", L\"" + names.fileName + "\"\n"
          "      VALUE \"ProductName\", L\"Tovira B2b\"\n"
          "      VALUE \"ProductVersion\", " + stamp + "\n"
          "    END\n"

@@ -54,7 +54,16 @@ std::optional<std::string> LogoPath(const BuildSettings& settings, const std::st
 
 // The generated sources.
 std::string SettingsSource(const BuildSettings& settings);
-std::string VersionResource(const BuildSettings& settings);
+// The names a program's version resource gives it; the numbers, the stamp
+// and the firm code are the settings' own, the same in both programs.
+struct ProgramNames {
+  const char* description;  // the resource's wide literal, e.g. L"Tovira B2b"
+  const char* internalName;
+  const char* fileName;
+};
+inline constexpr ProgramNames kLauncherNames{"L\"Tovira B2b\"", "ToviraB2b", "ToviraB2b.exe"};
+inline constexpr ProgramNames kUpdaterNames{"L\"Tovira B2b G\\x00fcncelleme\"", "ToviraB2bTm", "ToviraB2bTm.exe"};
+std::string VersionResource(const BuildSettings& settings, const ProgramNames& names = kLauncherNames);
 // The firm code for the drawn mark, and the logo's bytes when a path is given
 // (ui/PictureIds.h names both).
 std::string LogoResource(const BuildSettings& settings, const std::string& logoPath);

@@ -1,7 +1,7 @@
 // The configure step's settings tool: reads the build's settings file and
-// writes the settings record's source and the exe's version and logo
-// resources.
-//   make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc>
+// writes the settings record's source, the launcher's version and logo
+// resources and the updater's version resource.
+//   make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc> <UpdaterVersion.rc>
 // A file that cannot be used: exit 1 and "<key>: <reason>" on standard
 // error. On standard output: one "warning: <key>: <what>" line for each
 // warning, and "depends: <path>" for the logo file, which the build reads.
@@ -32,8 +32,8 @@ bool WriteIfDifferent(const char* path, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc>\n";
+  if (argc != 6) {
+    std::cerr << "usage: make_settings <settings.ini> <Settings.cpp> <Version.rc> <Logo.rc> <UpdaterVersion.rc>\n";
     return 2;
   }
   std::string file;
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   // The firm code, from which the build derives the package's UpgradeCode.
   std::cout << "firm: " << Cp1254ToUtf8((*settings)["FirmCode"]) << "\n";
   if (!WriteIfDifferent(argv[2], SettingsSource(*settings)) || !WriteIfDifferent(argv[3], VersionResource(*settings)) ||
-      !WriteIfDifferent(argv[4], LogoResource(*settings, *logo))) {
+      !WriteIfDifferent(argv[4], LogoResource(*settings, *logo)) ||
+      !WriteIfDifferent(argv[5], VersionResource(*settings, kUpdaterNames))) {
     std::cerr << "[Degerler]: the generated sources cannot be written\n";
     return 1;
   }
