@@ -183,7 +183,7 @@ echo "ship: ProductCode $product: uninstall with msiexec /x $product /qn"
 [ -n "$updater" ] || echo "ship: WARNING: no ToviraB2bTm.exe in it (see the package's warning above)"
 if [ -n "$publish_url" ]; then
   echo "ship: to publish, copy $(basename "$target")/ whole to the place served at $publish_url,"
-  echo "ship:   then, last, its surum.txt to where VersionUrl is served (see \"Publishing an update\" in the README)"
+  echo "ship:   then, last, its surum.txt to where VersionUrl is served (see \"Publishing an update\" in docs/deploying.md)"
 else
   echo "ship: no update description (guncelleme.txt): give --publish-url with the packages' address"
 fi

@@ -51,7 +51,7 @@ std::u16string QuoteOdbcValue(std::u16string_view value);
 // The driver of the SQLOLEDB provider, and the fallback for the newer ones.
 inline constexpr char16_t kSqlServerDriver[] = u"SQL Server";
 
-// One row of the OLE DB keyword table, for the tests and the README.
+// One row of the OLE DB keyword table, for the tests and the deployer's guide.
 enum class OleDbKeyUse {
   Renamed,      // the value goes to the ODBC keyword as it stands
   YesNo,        // true/false, yes/no, 1/0 become Yes/No

@@ -39,7 +39,7 @@ def free_port():
 
 
 def write_settings(folder, base):
-    """The settings in UTF-8, as the README recommends, with a Turkish letter
+    """The settings in UTF-8, as docs/deploying.md recommends, with a Turkish letter
     that Windows-1254 and UTF-8 write differently."""
     settings = folder / "settings.ini"
     settings.write_text(f"""[Degerler]

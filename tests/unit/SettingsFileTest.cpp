@@ -106,7 +106,7 @@ TEST(ReadSettings, ReadsOnlyItsSectionAndTheLastOfAKey) {
 }
 
 // The high bytes a build accepts and those that lose no letter at the ends
-// of a reply, as the README lists them for deployers.
+// of a reply, as the deployer's guide (docs/deploying.md) lists them.
 TEST(ScrambleKeyRules, AcceptAndWarnAsTheDeployersAreTold) {
   std::vector<int> accepted, whole;
   for (int high = 0; high < 256; ++high) {

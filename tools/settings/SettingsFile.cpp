@@ -262,7 +262,8 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
     s.warnings.push_back(std::string(address) + ": is a plain http:// address outside the loopback (" +
                          Shown(*host) +
                          "); the configuration service's replies, the database password among them, cross the "
-                         "network only scrambled. Move the service to https:// (see the README).");
+                         "network only scrambled. Move the service to https:// (see \"Moving the configuration "
+                         "service to HTTPS\" in docs/deploying.md).");
   }
 
   // The updater's keys. The description's address is new: plain http://
@@ -285,7 +286,7 @@ std::optional<BuildSettings> ReadSettings(const std::string& file, SettingsError
   }
   if (!s.values.count("UpdateInfoUrl")) {
     s.warnings.push_back("UpdateInfoUrl: missing; the updater ToviraB2bTm.exe of this build has no package "
-                         "description to fetch and cannot update (see \"Publishing an update\" in the README)");
+                         "description to fetch and cannot update (see \"Publishing an update\" in docs/deploying.md)");
   }
   if (const auto found = s.values.find("UpdateAcceptUnsigned"); found != s.values.end()) {
     if (found->second != "yes" && found->second != "no")
