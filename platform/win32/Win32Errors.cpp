@@ -6,9 +6,9 @@
 
 Text SystemErrorText(DWORD code) {
   LocalMemory<wchar_t*> buffer;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.Out()), 0, nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.Out()), 0, nullptr);
   const std::wstring words = n ? std::wstring(buffer.Get(), n) : L"";
   Text result = Trim(FromWide(words));
   if (result.empty()) result = "System error " + std::to_string(code);

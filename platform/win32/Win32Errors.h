@@ -65,6 +65,15 @@ auto Check(const char* api, Function&& function, Args&&... args) {
   return CheckFor(Text(), api, std::forward<Function>(function), std::forward<Args>(args)...);
 }
 
+// The same for the calls that say "failed" with INVALID_HANDLE_VALUE, as
+// CreateFileW does.
+template <class Function, class... Args>
+HANDLE CheckFileFor(const Text& what, const char* api, Function&& function, Args&&... args) {
+  const HANDLE result = function(std::forward<Args>(args)...);
+  if (result == INVALID_HANDLE_VALUE) throw LastWin32Error(api, what);
+  return result;
+}
+
 // The same for the calls that return their code (ERROR_SUCCESS when done),
 // as Windows Installer's do.
 template <class Function, class... Args>

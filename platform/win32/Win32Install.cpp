@@ -41,7 +41,9 @@ ProgramIdentity ReadVersionResource(const std::wstring& path) {
     if (!bytes) return id;
     std::vector<BYTE> block(bytes);
     if (!get(path.c_str(), 0, bytes, block.data())) return id;
-    struct Translation { WORD language, codePage; }* translation = nullptr;
+    struct Translation {
+      WORD language, codePage;
+    }* translation = nullptr;
     UINT length = 0;
     if (!query(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof(*translation))
@@ -67,9 +69,8 @@ void ReplaceFromPackage(Win32StagedPackage& package, const Text& target) {
   // Made anew (a link or file planted under the name is refused, never
   // written through) and shared with nobody: what is moved is what was
   // written here, from the checked bytes.
-  FileHandle file(
-      CreateFileW(beside.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) throw LastWin32Error("CreateFileW", FromWide(beside));
+  FileHandle file(CheckFileFor(FromWide(beside), "CreateFileW", CreateFileW, beside.c_str(), GENERIC_WRITE | DELETE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   // A failure removes this file itself, through its handle, not a name.
   const auto fail = [&](const char* api) {
     const DWORD code = GetLastError();
@@ -115,9 +116,9 @@ void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
                      const std::function<Text(std::uint32_t lock)>& parameters) {
   Win32Application self;
   const std::wstring own = ToWide(self.ProgramFilePath());
-  FileHandle source(CreateFileW(own.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!source) throw LastWin32Error("CreateFileW", FromWide(own));
+  FileHandle source(CheckFileFor(FromWide(own), "CreateFileW", CreateFileW, own.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
   const std::string bytes = ReadWholeFile(source.Get(), own);
   source = FileHandle();
 
@@ -127,8 +128,8 @@ void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
   if (!DeleteFileW(copy.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
     throw LastWin32Error("DeleteFileW", FromWide(copy));
   {
-    FileHandle out(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) throw LastWin32Error("CreateFileW", FromWide(copy));
+    FileHandle out(CheckFileFor(FromWide(copy), "CreateFileW", CreateFileW, copy.c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD wrote = 0;
     if (!::WriteFile(out.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||
         wrote != bytes.size())
@@ -137,9 +138,8 @@ void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
   }
   // Held for reading only from here until it runs: what starts is what was
   // compared with the updater's own bytes.
-  FileHandle held(
-      CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!held) throw LastWin32Error("CreateFileW", FromWide(copy));
+  FileHandle held(CheckFileFor(FromWide(copy), "CreateFileW", CreateFileW, copy.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (ReadWholeFile(held.Get(), copy) != bytes)
     throw Win32Refusal("ReadFile", FromWide(copy), "The copy is not the updater's own program");
 
@@ -147,8 +147,8 @@ void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
   // open in the copy from its first instruction, so that no other updater
   // finds the lock free between this one's end and the copy's start.
   const KernelHandle lock(CheckFor(lockName, "OpenMutexA", OpenMutexA, SYNCHRONIZE, TRUE, lockName));
-  std::wstring line =
-      L"\"" + copy + L"\"" + ToWide(parameters(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lock.Get()))));
+  std::wstring line = L"\"" + copy + L"\"" +
+                      ToWide(parameters(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lock.Get()))));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   ProcessInformation process;

@@ -30,8 +30,8 @@ bool ReadSigner(const std::wstring& path, SignatureCheck& check) {
   if (!param(message.Get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size)) return false;
   std::vector<BYTE> info(size);
   if (!param(message.Get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size)) return false;
-  const Certificate cert(find(store.Get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT,
-                              info.data(), nullptr));
+  const Certificate cert(
+      find(store.Get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, info.data(), nullptr));
   if (!cert) return false;
   check.signer.assign(reinterpret_cast<const char*>(cert.Get()->pbCertEncoded), cert.Get()->cbCertEncoded);
   wchar_t subject[256];

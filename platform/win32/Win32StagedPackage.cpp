@@ -41,8 +41,8 @@ Text Sha256Of(const std::function<void(const BlockVisitor&)>& blocks) {
 Win32StagedPackage::Win32StagedPackage(std::wstring path) : path_(std::move(path)) {
   // Made anew (never an existing name: a link there is not written
   // through), with no sharing while it is written.
-  file_ = FileHandle(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+  file_ = FileHandle(CheckFileFor(FromWide(path_), "CreateFileW", CreateFileW, path_.c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   id_ = IdOf();
 }
 
@@ -102,9 +102,8 @@ void Win32StagedPackage::Seal() {
   if (sealed_) return;
   CheckFor(FromWide(path_), "FlushFileBuffers", FlushFileBuffers, file_.Get());
   file_ = FileHandle();
-  file_ = FileHandle(
-      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file_) throw LastWin32Error("CreateFileW", FromWide(path_));
+  file_ = FileHandle(CheckFileFor(FromWide(path_), "CreateFileW", CreateFileW, path_.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   // The name opened again is the file written, not one put there meanwhile.
   if (!(IdOf() == id_)) {
     file_ = FileHandle();

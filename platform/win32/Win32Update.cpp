@@ -28,8 +28,8 @@ void MakePrivateFolder(const std::wstring& path) {
 
 std::wstring LocalAppData() {
   wchar_t buffer[MAX_PATH];
-  const DWORD n = CheckFor("LOCALAPPDATA", "GetEnvironmentVariableW", GetEnvironmentVariableW, L"LOCALAPPDATA", buffer,
-                           MAX_PATH);
+  const DWORD n =
+      CheckFor("LOCALAPPDATA", "GetEnvironmentVariableW", GetEnvironmentVariableW, L"LOCALAPPDATA", buffer, MAX_PATH);
   if (n >= MAX_PATH) throw Win32Error("GetEnvironmentVariableW", ERROR_INSUFFICIENT_BUFFER, "LOCALAPPDATA");
   return std::wstring(buffer, n);
 }
