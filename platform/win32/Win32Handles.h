@@ -58,36 +58,17 @@ using KernelHandle = UniqueHandle<Win32Traits<HANDLE, CloseKernelHandle>>;
 inline void CloseRegistryKey(HKEY h) { RegCloseKey(h); }
 using RegistryKey = UniqueHandle<Win32Traits<HKEY, CloseRegistryKey>>;
 
-// A started process's two handles, both closed once.
+// A started process's two handles, taken over from the PROCESS_INFORMATION
+// that CreateProcessW filled, each closed once.
 class ProcessInformation {
  public:
-  ProcessInformation() = default;
-  ~ProcessInformation() { Reset(); }
-  ProcessInformation(ProcessInformation&& other) noexcept : info_(std::exchange(other.info_, PROCESS_INFORMATION{})) {}
-  ProcessInformation& operator=(ProcessInformation&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      info_ = std::exchange(other.info_, PROCESS_INFORMATION{});
-    }
-    return *this;
-  }
-  ProcessInformation(const ProcessInformation&) = delete;
-  ProcessInformation& operator=(const ProcessInformation&) = delete;
-
-  PROCESS_INFORMATION* Out() {
-    Reset();
-    return &info_;
-  }
-  HANDLE Process() const { return info_.hProcess; }
-  void Reset() {
-    LastErrorKept keep;
-    if (info_.hThread) CloseHandle(info_.hThread);
-    if (info_.hProcess) CloseHandle(info_.hProcess);
-    info_ = PROCESS_INFORMATION{};
-  }
+  explicit ProcessInformation(const PROCESS_INFORMATION& info) : process_(info.hProcess), thread_(info.hThread) {}
+  HANDLE Process() const { return process_.Get(); }
+  HANDLE Thread() const { return thread_.Get(); }
 
  private:
-  PROCESS_INFORMATION info_{};
+  KernelHandle process_;
+  KernelHandle thread_;
 };
 
 // Memory that a call allocated with LocalAlloc for its caller to free.

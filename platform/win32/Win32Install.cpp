@@ -106,10 +106,13 @@ bool StartProgram(const Text& path) {
   std::wstring line = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  ProcessInformation process;
+  PROCESS_INFORMATION info{};
   const std::wstring folder = Folder(program);
-  return CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, process.Out()) != FALSE;
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    return false;
+  const ProcessInformation started(info);
+  return true;
 }
 
 void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
@@ -151,8 +154,9 @@ void StartCopyOfSelf(const std::wstring& folder, const char* lockName,
                       ToWide(parameters(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(lock.Get()))));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  ProcessInformation process;
+  PROCESS_INFORMATION info{};
   // Its working folder is its own: nothing of the install folder stays in use.
   CheckFor(FromWide(copy), "CreateProcessW", CreateProcessW, copy.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-           nullptr, folder.c_str(), &startup, process.Out());
+           nullptr, folder.c_str(), &startup, &info);
+  const ProcessInformation started(info);
 }

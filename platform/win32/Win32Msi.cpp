@@ -67,10 +67,10 @@ InstallResult RunMsiexecOn(const Text& package, const Text& log, int ms) {
                       QuoteArgument(ToWide(log));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  ProcessInformation process;
-  if (!CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      process.Out()))
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(msiexec.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return InstallResult{InstallResult::Kind::Failed, GetLastError()};
+  const ProcessInformation process(info);
   if (WaitForSingleObject(process.Process(), static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
     return InstallResult{InstallResult::Kind::TimedOut, 0};
   DWORD code = 1;

@@ -95,13 +95,13 @@ int wmain() {
        }},
       {"ProcessInformation",
        [] {
-         ProcessInformation process;
-         PROCESS_INFORMATION* info = process.Out();
-         DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &info->hProcess, 0, FALSE,
+         PROCESS_INFORMATION info{};
+         DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &info.hProcess, 0, FALSE,
                          DUPLICATE_SAME_ACCESS);
-         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &info->hThread, 0, FALSE,
+         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &info.hThread, 0, FALSE,
                          DUPLICATE_SAME_ACCESS);
-         Made("ProcessInformation", process.Process() && info->hThread);
+         ProcessInformation process(info);
+         Made("ProcessInformation", process.Process() && process.Thread());
          SetLastError(kCode);
        }},
       {"LocalMemory", [] {
