@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "platform/win32/Win32Handles.h"
+
 Text SystemErrorText(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring words = n ? std::wstring(buffer, n) : L"";
-  if (buffer) LocalFree(buffer);
+  LocalMemory<wchar_t*> buffer;
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.Out()), 0, nullptr);
+  const std::wstring words = n ? std::wstring(buffer.Get(), n) : L"";
   Text result = Trim(FromWide(words));
   if (result.empty()) result = "System error " + std::to_string(code);
   return result;

@@ -1,15 +1,18 @@
 #pragma once
-// The owners of Windows' own handles: files, WinHTTP, GDI, COM and the
-// output of the data-protection calls.
+// The owners of Windows' own handles: files, processes, WinHTTP, GDI, COM,
+// CryptoAPI, Windows Installer, LocalAlloc'd memory and the output of the
+// data-protection calls.
 #include <windows.h>
 #include <objbase.h>
 #include <wincrypt.h>
 #include <winhttp.h>
+#include <msi.h>
 
 #include <utility>
 
 #include "base/Wipe.h"
 #include "platform/Handles.h"
+#include "platform/dlls/SystemDlls.h"
 
 // Letting go of a handle leaves the code GetLastError holds as it was: an
 // owner often ends, or is reset, between a failed call and the read of its
@@ -54,6 +57,58 @@ using KernelHandle = UniqueHandle<Win32Traits<HANDLE, CloseKernelHandle>>;
 // An open registry key.
 inline void CloseRegistryKey(HKEY h) { RegCloseKey(h); }
 using RegistryKey = UniqueHandle<Win32Traits<HKEY, CloseRegistryKey>>;
+
+// A started process's two handles, taken over from the PROCESS_INFORMATION
+// that CreateProcessW filled, each closed once.
+class ProcessInformation {
+ public:
+  explicit ProcessInformation(const PROCESS_INFORMATION& info) : process_(info.hProcess), thread_(info.hThread) {}
+  HANDLE Process() const { return process_.Get(); }
+  HANDLE Thread() const { return thread_.Get(); }
+
+ private:
+  KernelHandle process_;
+  KernelHandle thread_;
+};
+
+// Memory that a call allocated with LocalAlloc for its caller to free.
+inline void FreeLocalMemory(HLOCAL h) { LocalFree(h); }
+template <class Pointer>
+using LocalMemory = UniqueHandle<Win32Traits<Pointer, FreeLocalMemory>>;
+
+// CryptoAPI's provider and hash (advapi32, linked).
+inline void ReleaseCryptoProvider(HCRYPTPROV h) { CryptReleaseContext(h, 0); }
+inline void DestroyCryptoHash(HCRYPTHASH h) { CryptDestroyHash(h); }
+using CryptoProvider = UniqueHandle<Win32Traits<HCRYPTPROV, ReleaseCryptoProvider>>;
+using CryptoHash = UniqueHandle<Win32Traits<HCRYPTHASH, DestroyCryptoHash>>;
+
+// crypt32's and msi.dll's handles, closed through the DLL that made them
+// (loaded from the system folder; loaded already when there is a handle).
+template <class Function>
+Function SystemCloser(const wchar_t* dll, const char* name) {
+  return SystemFunction<Function>(LoadSystemLibrary(dll), name);
+}
+inline void CloseCertificateStore(HCERTSTORE h) {
+  static const auto close = SystemCloser<decltype(&CertCloseStore)>(L"crypt32.dll", "CertCloseStore");
+  if (close) close(h, 0);
+}
+inline void CloseCryptoMessage(HCRYPTMSG h) {
+  static const auto close = SystemCloser<decltype(&CryptMsgClose)>(L"crypt32.dll", "CryptMsgClose");
+  if (close) close(h);
+}
+inline void FreeCertificate(PCCERT_CONTEXT h) {
+  static const auto free =
+      SystemCloser<decltype(&CertFreeCertificateContext)>(L"crypt32.dll", "CertFreeCertificateContext");
+  if (free) free(h);
+}
+inline void CloseMsiHandle(MSIHANDLE h) {
+  static const auto close = SystemCloser<decltype(&MsiCloseHandle)>(L"msi.dll", "MsiCloseHandle");
+  if (close) close(h);
+}
+using CertificateStore = UniqueHandle<Win32Traits<HCERTSTORE, CloseCertificateStore>>;
+using CryptoMessage = UniqueHandle<Win32Traits<HCRYPTMSG, CloseCryptoMessage>>;
+using Certificate = UniqueHandle<Win32Traits<PCCERT_CONTEXT, FreeCertificate>>;
+using MsiHandle = UniqueHandle<Win32Traits<MSIHANDLE, CloseMsiHandle>>;
 
 // WinHTTP's session, connection and request handles.
 inline void CloseInternetHandle(HINTERNET h) { WinHttpCloseHandle(h); }

@@ -1,7 +1,8 @@
 #pragma once
-// The updater's Windows side: the staged package, its checks (CryptoAPI's
-// SHA-256, Authenticode through WinVerifyTrust and the signer read with
-// CryptQueryObject), Windows Installer and the file moves.
+// The updater's Windows side, the object that ties its parts: the staged
+// package and its hash (Win32StagedPackage), the signature and its signer
+// (Win32Signature), Windows Installer (Win32Msi), the file moves and starts
+// (Win32Install), and here the state folder and the lock's wait.
 #include <cstdint>
 #include <functional>
 
@@ -31,8 +32,3 @@ class Win32UpdatePlatform : public IUpdatePlatform {
  private:
   Text firmCode_;
 };
-
-// The signature of a file as Windows checks it (also used by the tests'
-// tools): WinVerifyTrust for the digest (and, on Windows, the chain), the
-// signer certificate from the signature itself.
-SignatureCheck CheckFileSignature(const Text& path);

@@ -2,6 +2,7 @@
 // GetLastError holds, a failed close included. Prints a FAIL line for each
 // owner that changed it and "done <owners checked>".
 #include <windows.h>
+#include <msiquery.h>
 
 #include <cstdio>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/Win32Errors.h"
 #include "platform/win32/Win32Handles.h"
 
 namespace {
@@ -20,6 +22,28 @@ HANDLE NewFile() {
   GetTempPathW(MAX_PATH, folder);
   return CreateFileW((std::wstring(folder) + L"last_error_kept.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
                      CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// A case whose handle could not be made shows nothing: it fails too.
+int unmade = 0;
+void Made(const char* name, bool made) {
+  if (made) return;
+  std::printf("FAIL %s: no handle was made\n", name);
+  ++unmade;
+}
+
+CryptoProvider NewProvider() {
+  CryptoProvider provider;
+  CryptAcquireContextW(provider.Out(), nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT);
+  return provider;
+}
+
+// A self-signed certificate made here, without a key of its own.
+Certificate NewCertificate() {
+  BYTE name[256];
+  CERT_NAME_BLOB blob{sizeof name, name};
+  CertStrToNameW(X509_ASN_ENCODING, L"CN=last error kept", CERT_X500_NAME_STR, nullptr, name, &blob.cbData, nullptr);
+  return Certificate(CertCreateSelfSignCertificate(0, &blob, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 }  // namespace
@@ -69,6 +93,58 @@ int wmain() {
          blob->pbData = static_cast<BYTE*>(LocalAlloc(LMEM_ZEROINIT, 16));
          SetLastError(kCode);
        }},
+      {"ProcessInformation",
+       [] {
+         PROCESS_INFORMATION info{};
+         DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &info.hProcess, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS);
+         DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &info.hThread, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS);
+         ProcessInformation process(info);
+         Made("ProcessInformation", process.Process() && process.Thread());
+         SetLastError(kCode);
+       }},
+      {"LocalMemory", [] {
+         LocalMemory<BYTE*> memory(static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, 16)));
+         Made("LocalMemory", static_cast<bool>(memory));
+         SetLastError(kCode);
+       }},
+      {"CryptoProvider", [] {
+         CryptoProvider provider = NewProvider();
+         Made("CryptoProvider", static_cast<bool>(provider));
+         SetLastError(kCode);
+       }},
+      {"CryptoHash", [] {
+         CryptoProvider provider = NewProvider();
+         CryptoHash hash;
+         CryptCreateHash(provider.Get(), CALG_SHA_256, 0, 0, hash.Out());
+         Made("CryptoHash", static_cast<bool>(hash));
+         SetLastError(kCode);
+       }},
+      {"CertificateStore",
+       [] {
+         CertificateStore store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
+         Made("CertificateStore", static_cast<bool>(store));
+         SetLastError(kCode);
+       }},
+      {"CryptoMessage",
+       [] {
+         CryptoMessage message(
+             CryptMsgOpenToEncode(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CMSG_DATA, nullptr, nullptr, nullptr));
+         Made("CryptoMessage", static_cast<bool>(message));
+         SetLastError(kCode);
+       }},
+      {"Certificate", [] {
+         Certificate certificate = NewCertificate();
+         Made("Certificate", static_cast<bool>(certificate));
+         SetLastError(kCode);
+       }},
+      {"MsiHandle", [] {
+         static const SystemCall<decltype(&MsiCreateRecord)> createRecord(L"msi.dll", "MsiCreateRecord");
+         MsiHandle record(createRecord(1));
+         Made("MsiHandle", static_cast<bool>(record));
+         SetLastError(kCode);
+       }},
   };
   int failed = 0;
   for (const auto& [name, run] : cases) {
@@ -79,6 +155,6 @@ int wmain() {
       ++failed;
     }
   }
-  std::printf("done %d\n", static_cast<int>(cases.size()) - failed);
-  return failed ? 1 : 0;
+  std::printf("done %d\n", static_cast<int>(cases.size()) - failed - unmade);
+  return failed || unmade ? 1 : 0;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/win32/Win32Update.h"
+#include "platform/win32/Win32Signature.h"
 #include "tests/wine/ToolJson.h"
 
 int wmain(int argc, wchar_t** argv) {
