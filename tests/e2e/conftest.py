@@ -11,6 +11,10 @@ from known_secrets import CONNECTION_PASSWORD
 from launcher import Launcher
 from wine_session import ROOT, WineSession, wait_until
 
+# The support modules that hold fixtures: registered once for every test
+# module, which imports from them only what it calls.
+pytest_plugins = ["hostile_support", "signin_support", "startup_support"]
+
 
 @pytest.fixture(scope="session")
 def postgres():

@@ -1,7 +1,7 @@
 """The sign-in's back office of the e2e tests (a sign-in function that keeps
 every call in signin_calls, in a database of its own), the recording
 browsers at their candidate paths and the moves of a sign-in in the window.
-Fixtures here are imported by the test modules that use them."""
+Its fixtures are registered for every test module by conftest.py."""
 import json
 
 import pytest

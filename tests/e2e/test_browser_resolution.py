@@ -10,9 +10,8 @@ from typing import NamedTuple, Optional
 
 import pytest
 
-from hostile_support import drive_letter, share  # noqa: F401
-from signin_support import (NO_CHROME, PORTAL, backoffice, browsers, calls, expect_message, sign_in,  # noqa: F401
-                            signin_database)
+from hostile_support import drive_letter
+from signin_support import NO_CHROME, PORTAL, calls, expect_message, sign_in
 from wine_session import LAUNCHER_DIR, wait_until
 
 APP_PATHS = r"Software\Microsoft\Windows\CurrentVersion\App Paths\chrome.exe"

@@ -16,7 +16,7 @@ import pytest
 from config_service import read_settings
 from database_support import children_of, process_figures, psql, wine_process
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
-from signin_support import PORTAL, WEB_BASE, browsers, expected_argv, sign_in  # noqa: F401
+from signin_support import PORTAL, WEB_BASE, expected_argv, sign_in
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
 from launcher import EXE_NAME
 from wine_session import ROOT, wait_until

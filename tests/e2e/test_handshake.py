@@ -9,7 +9,7 @@ import pytest
 from config_service import ConfigService, Reply, serving
 from keepalive_front import KeepAliveFront
 from startup_support import (ACCEPT, MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, USER_AGENT, WARNING_CAPTION, Database,
-                             close_and_exit, database, digits, end_with_box, no_box_for, quit_ready_window)
+                             close_and_exit, digits, end_with_box, no_box_for, quit_ready_window)
 
 
 def resources(service):

@@ -10,8 +10,7 @@ import pytest
 from config_service import ConfigService, Reply, read_settings, serving
 from wine_session import built_exe, built_settings, HarnessError, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
-from signin_support import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
-                            signin_database)
+from signin_support import PORTAL, calls, expected_argv, serve_signin, sign_in
 from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
 
 # This worker's (see wine_session.built_exe).

@@ -9,7 +9,7 @@ import pytest
 
 from launcher import CONTROL_IDS
 from remember_support import FILLER, older_form
-from signin_support import PORTAL, backoffice, browsers, expected_argv, sign_in, signin_database  # noqa: F401
+from signin_support import PORTAL, expected_argv, sign_in
 from undeletable_support import WAYS, undeletable
 from wine_session import wait_until
 

@@ -7,9 +7,8 @@ import pytest
 
 from config_service import Reply
 from database_support import psql
-from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_CHROME, NO_FIREFOX, PORTAL, REMEMBER, USER_ERROR, WEB_BASE,  # noqa: F401
-                            backoffice, browsers, calls, choose, expect_message, expected_argv, sign_in,
-                            sign_in_with_enter, signin_database)
+from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_CHROME, NO_FIREFOX, PORTAL, REMEMBER, USER_ERROR, WEB_BASE,
+                            calls, choose, expect_message, expected_argv, sign_in, sign_in_with_enter)
 from wine_session import wait_until
 
 

@@ -13,7 +13,7 @@ import pytest
 
 from config_service import SETTINGS as SETTINGS_FILE, Reply, serving
 from msi_support import Msiexec, make_msi, settings_with, windows_path
-from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
+from signin_support import calls, sign_in
 from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, UpdateService, built_updater,
                             new_run, pids, ready_for_keys, reset_state, stamped_build, stamped_updater, state_folder,
                             updater_box, updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)

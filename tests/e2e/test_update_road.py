@@ -10,7 +10,7 @@ import shutil
 import pytest
 
 from config_service import Reply, serving
-from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
+from signin_support import calls, sign_in
 from update_support import (OLD_STAMP, OLDER_STAMP, UPDATER_CAPTION, HeldReply, Signing, UpdateService, altered,
                             built_updater, close_box, left_files, new_run, newer_launcher, pids, place_updater,
                             ready_for_keys, remove_updater, reset_state, start_updater, updater_box, updater_windows,
