@@ -9,6 +9,7 @@ import subprocess
 import pytest
 
 from config_service import read_settings
+from helpers import run
 from signing_support import make_certificates, verify
 from wine_session import ROOT
 
@@ -154,10 +155,6 @@ def test_application_icon_holds_every_size_a_desk_asks_for():
 # ---- Signing and the checksum --------------------------------------------
 
 SHIP = ROOT / "scripts/ship-exe.sh"
-
-
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
 
 
 @pytest.fixture(scope="module")

@@ -10,7 +10,7 @@ import pytest
 from config_service import ConfigService, Reply, read_settings, serving
 from wine_session import built_exe, built_settings, HarnessError, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
-from signin_support import PORTAL, calls, expected_argv, serve_signin, sign_in
+from signin_support import PORTAL, calls, expected_argv, opened_record, serve_signin, sign_in
 from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
 
 # This worker's (see wine_session.built_exe).
@@ -64,9 +64,7 @@ def test_a_certificate_of_a_trusted_root_for_the_right_host_signs_in(session, ht
     run = launcher.start_ready(exe=HTTPS_EXE)
     run.type_credentials("ali", "gizli")
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert calls(https_backoffice) == [("ali", "gizli")]
     assert [r.resource for r in https_service.requests] == ["version", "connection", "webbase"]
     assert all(h.ok for h in https_service.handshakes)

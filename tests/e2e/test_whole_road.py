@@ -10,7 +10,9 @@ import pytest
 from config_service import Reply, read_settings
 from database_support import load_sql, psql
 from known_secrets import CONNECTION_PASSWORD
+from helpers import focused_id
 from launcher import CONTROL_IDS
+from remember_support import REMEMBER_FILE
 from wine_session import BROWSER_PATHS, ROOT, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
@@ -20,7 +22,6 @@ SETTINGS = read_settings()
 WEB_BASE = "HTTP://" + SETTINGS["VersionUrl"].split("/")[2] + "/B2B"
 CHROME = BROWSER_PATHS[("chrome", 2)]
 FIREFOX = BROWSER_PATHS[("firefox", 2)]
-REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 WARNING = "Dikkat...!!!"
 REFUSED = "Girişte Hata Oluştu : "
@@ -95,11 +96,6 @@ def clear(run, control_id):
     run.click(run.control(control_id))
     run.key("End", *(["BackSpace"] * (len(run.control(control_id)["text"]) + 1)))
     wait_until(lambda: run.control(control_id)["text"] == "", 10, what="the box to be empty")
-
-
-def focused_id(run):
-    f = run.focused()
-    return f["id"] if f else None
 
 
 def shot_box(run, name, caption=None):
