@@ -13,7 +13,7 @@ from wine_session import ROOT, WineSession, wait_until
 
 # The support modules that hold fixtures: registered once for every test
 # module, which imports from them only what it calls.
-pytest_plugins = ["hostile_support", "signin_support", "startup_support"]
+pytest_plugins = ["hostile_support", "signin_support", "signing_support", "startup_support", "tls_support"]
 
 
 @pytest.fixture(scope="session")

@@ -8,30 +8,16 @@ import time
 import pytest
 
 from config_service import ConfigService, Reply, read_settings, serving
-from wine_session import built_exe, built_settings, HarnessError, wait_until
+from wine_session import built_exe, built_settings, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
 from signin_support import PORTAL, calls, expected_argv, opened_record, serve_signin, sign_in
-from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
+from tls_support import UNTRUSTED_ROOT
 
 # This worker's (see wine_session.built_exe).
 SETTINGS_FILE = built_settings(https=True)
 HTTPS_EXE = built_exe(https=True)
 LIMIT = int(read_settings()["HttpRequestTimeout"])
 SLACK = 5.0
-
-
-@pytest.fixture(scope="module")
-def pki(session):
-    """The test certificates; the trusted root goes into the prefix's Root store."""
-    if not HTTPS_EXE.is_file() or not SETTINGS_FILE.is_file():
-        raise HarnessError(f"the HTTPS build is missing: {HTTPS_EXE} (scripts/build.sh makes it)")
-    pki = Pki(session.tmp / "pki")
-    der = pki.root_der(TRUSTED_ROOT)
-    target = session.host_path(r"C:\Tools\tovira-test-root.der")
-    target.write_bytes(der.read_bytes())
-    assert session.run_tool("trust_root.exe", r"C:\Tools\tovira-test-root.der").strip() == b"trusted"
-    pki.good = pki.server("good", "localhost")
-    return pki
 
 
 @pytest.fixture(scope="module")

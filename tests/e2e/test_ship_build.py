@@ -15,7 +15,7 @@ import pytest
 from config_service import read_settings
 from helpers import free_port
 from msi_support import table
-from signing_support import make_certificates, verify
+from signing_support import verify
 from wine_session import ROOT
 
 pytestmark = pytest.mark.skipif(not (shutil.which("wixl") and shutil.which("osslsigncode")),
@@ -37,11 +37,6 @@ def built():
         pytest.skip("build/win32 and the test tools are not built")
     settings = re.search(r"^TOVIRA_SETTINGS:FILEPATH=(.*)$", cache.read_text(), re.M).group(1)
     return Path(settings), read_settings(Path(settings))
-
-
-@pytest.fixture(scope="module")
-def certificates(tmp_path_factory):
-    return make_certificates(tmp_path_factory.mktemp("certs"))
 
 
 def ship(*args, env=None):
