@@ -7,13 +7,13 @@ import shutil
 import pytest
 
 from config_service import read_settings, serving
+from known_secrets import ACCESS_WORD
 from update_support import (Signing, UpdateService, close_box, left_files, new_run, newer_launcher,
                             remove_updater, reset_state, start_updater, updater_box)
 from wine_session import LAUNCHER_DIR, UPDATER, built_exe, built_settings
 
 SETTINGS_FILE = built_settings(https=True)
 HTTPS_EXE = built_exe(https=True)
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
 
 
 @pytest.fixture(scope="module")
