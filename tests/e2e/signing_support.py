@@ -1,18 +1,6 @@
 """Certificates made at test time for the signing tests, and the check of a
 signature against a root (openssl, osslsigncode)."""
-import shutil
-
-import pytest
-
 from helpers import run
-
-
-@pytest.fixture(scope="module")
-def certificates(tmp_path_factory):
-    """A test root and a code-signing certificate it issued, in a PFX with a password."""
-    if not shutil.which("osslsigncode") or not shutil.which("openssl"):
-        pytest.skip("osslsigncode and openssl are not installed")
-    return make_certificates(tmp_path_factory.mktemp("certs"))
 
 
 def make_certificates(d):
