@@ -1,6 +1,7 @@
 """Fixtures of the tests that run the real exe under Wine (see wine_session.py
 and launcher.py)."""
 import os
+import shutil
 import subprocess
 
 import pytest
@@ -9,7 +10,12 @@ from config_service import ConfigService, serving
 from database_support import psql
 from known_secrets import CONNECTION_PASSWORD
 from launcher import Launcher
+from signing_support import make_certificates
 from wine_session import ROOT, WineSession, wait_until
+
+# The support modules that hold fixtures: registered once for every test
+# module, which imports from them only what it calls.
+pytest_plugins = ["hostile_support", "signin_support", "startup_support", "tls_support"]
 
 
 @pytest.fixture(scope="session")
@@ -98,3 +104,11 @@ def dpi(session):
     yield set_dpi
     if session.dpi != 96:
         session.set_dpi(96)
+
+
+@pytest.fixture(scope="module")
+def certificates(tmp_path_factory):
+    """A test root and a code-signing certificate it issued, in a PFX with a password."""
+    if not shutil.which("osslsigncode") or not shutil.which("openssl"):
+        pytest.skip("osslsigncode and openssl are not installed")
+    return make_certificates(tmp_path_factory.mktemp("certs"))

@@ -10,6 +10,9 @@ from config_service import read_settings
 
 ROOT = Path(__file__).resolve().parents[2]
 
+# The updater's access word of the test build, as its settings give it.
+ACCESS_WORD = read_settings()["UpdaterAccessWord"]
+
 # In every connection text of the fixtures; the test server trusts its local
 # clients, so the password is carried without being checked.
 CONNECTION_PASSWORD = "Bgl.Sifre-7Qz4"
@@ -23,7 +26,7 @@ _USER_SOURCES = [
 
 def secrets():
     """(what, text) for every secret, `what` naming it without showing it."""
-    found = [("the updater's access word", read_settings()["UpdaterAccessWord"]),
+    found = [("the updater's access word", ACCESS_WORD),
              ("the connection text's password", CONNECTION_PASSWORD)]
     for source, pattern in _USER_SOURCES:
         for user, password in pattern.findall(source.read_text(encoding="utf-8")):

@@ -58,11 +58,6 @@ class Msiexec:
         self.times = {}
         # No menu entries or icons on this machine's own desktop.
         session.env["WINEDLLOVERRIDES"] = session.env["WINEDLLOVERRIDES"] + ";winemenubuilder.exe=d"
-        # Wine links the user's Desktop to the host's home: make it a folder of the prefix.
-        for link in (session.prefix / "drive_c/users").glob("*/Desktop"):
-            if link.is_symlink():
-                link.unlink()
-                link.mkdir()
 
     def run(self, what, *args, timeout=180):
         """msiexec <args> /qn with a verbose log; returns (exit code cut to a byte, log text)."""

@@ -1,7 +1,7 @@
 """The sign-in's back office of the e2e tests (a sign-in function that keeps
 every call in signin_calls, in a database of its own), the recording
 browsers at their candidate paths and the moves of a sign-in in the window.
-Fixtures here are imported by the test modules that use them."""
+Its fixtures are registered for every test module by conftest.py."""
 import json
 
 import pytest
@@ -19,7 +19,6 @@ USER_ERROR = "Girişte Hata Oluştu : Kullanıcı Hatası"
 NO_FIREFOX = "Mozilla Firefox Tarayıcısına Ulaşılamadı.!"
 NO_CHROME = "Google Chrome Tarayıcısına Ulaşılamadı.!"
 CUT_ADDRESS = "Portal Adresi Tarayıcıya Aktarılamadı.!"
-REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 CANDIDATES = BROWSER_PATHS
 
@@ -135,6 +134,13 @@ def expect_message(run, text, icon="none"):
     assert box["icon"] == icon
     run.press_ok(box)
     assert run.is_running() and run.main_window() is not None
+
+
+def opened_record(run, browsers, browser, tried):
+    """The launcher ended 0 and the browser at that candidate path was
+    started: the record it left."""
+    assert run.wait_exit(30) == 0
+    return wait_until(lambda: browsers.record(browser, tried), 20, what="the browser's record")
 
 
 def expected_argv(browser, address):

@@ -1,10 +1,6 @@
 """Certificates made at test time for the signing tests, and the check of a
 signature against a root (openssl, osslsigncode)."""
-import subprocess
-
-
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
+from helpers import run
 
 
 def make_certificates(d):

@@ -10,9 +10,8 @@ from typing import NamedTuple, Optional
 
 import pytest
 
-from hostile_support import drive_letter, share  # noqa: F401
-from signin_support import (NO_CHROME, PORTAL, backoffice, browsers, calls, expect_message, sign_in,  # noqa: F401
-                            signin_database)
+from hostile_support import drive_letter
+from signin_support import NO_CHROME, PORTAL, calls, expect_message, opened_record, sign_in
 from wine_session import LAUNCHER_DIR, wait_until
 
 APP_PATHS = r"Software\Microsoft\Windows\CurrentVersion\App Paths\chrome.exe"
@@ -54,9 +53,7 @@ def test_a_planted_chrome_exe_beside_the_launcher_gets_no_session(session, servi
     # The window stays for another try: with Chrome installed it goes there.
     browsers.place("chrome", 2)
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 2), 20, what="the browser's record")
-    assert record["argv"][1:] == ["--app=" + PORTAL + "S-ALI-1"]
+    assert opened_record(run, browsers, "chrome", 2)["argv"][1:] == ["--app=" + PORTAL + "S-ALI-1"]
     assert not planted.started()
 
 

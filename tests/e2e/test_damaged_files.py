@@ -24,10 +24,10 @@ import pytest
 
 from config_service import read_settings, scramble
 from launcher import CONTROL_IDS
+from remember_support import DATA_DIR, REMEMBER_FILE as FILE, fresh_data_dir
 from wine_session import wait_until
 
-FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
-FILE_AS_OPENED = r"C:\ToviraB2B\Brevanis\tovirab2b"
+FILE_AS_OPENED = FILE
 EDIT_KULADI, EDIT_SIFRE, CHB_HATIRLA = (CONTROL_IDS[n] for n in ("EDIT_KULADI", "EDIT_SIFRE", "CHB_HATIRLA"))
 RECORD = "123456 - ABC|veli|kendi|"
 
@@ -73,11 +73,6 @@ CASES = {
 }
 
 
-def fresh_data_dir(session):
-    shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
-    session.host_path(r"C:\ToviraB2B\Brevanis").mkdir(parents=True)
-
-
 @pytest.mark.parametrize("case", CASES)
 def test_a_damaged_remember_me_file_is_read_by_the_rules_and_left_alone(session, service, launcher, case):
     fresh_data_dir(session)
@@ -101,7 +96,7 @@ def test_a_damaged_remember_me_file_is_read_by_the_rules_and_left_alone(session,
 def test_a_file_in_the_data_folders_place_fails_only_when_saving(session, service, launcher):
     shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
     session.host_path(r"C:\ToviraB2B").mkdir()
-    session.host_path(r"C:\ToviraB2B\Brevanis").write_bytes(b"in the way")
+    session.host_path(DATA_DIR).write_bytes(b"in the way")
     run = launcher.start_ready(clean=False)
     assert not run.boxes()
     assert run.control(CHB_HATIRLA)["checked"] == 0
@@ -112,4 +107,4 @@ def test_a_file_in_the_data_folders_place_fails_only_when_saving(session, servic
     assert box["box_text"].startswith(f'Cannot create file "{FILE_AS_OPENED}.new". '), box["box_text"]
     run.press_ok(box)
     wait_until(lambda: run.control(CHB_HATIRLA)["checked"] == 1, 10, what="the box to stay ticked")
-    assert session.host_path(r"C:\ToviraB2B\Brevanis").read_bytes() == b"in the way"
+    assert session.host_path(DATA_DIR).read_bytes() == b"in the way"

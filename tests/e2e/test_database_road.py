@@ -15,8 +15,9 @@ import pytest
 
 from config_service import read_settings
 from database_support import children_of, process_figures, psql, wine_process
+from helpers import error_box, free_port
 from known_secrets import CONNECTION_PASSWORD as PASSWORD
-from signin_support import PORTAL, WEB_BASE, browsers, expected_argv, sign_in  # noqa: F401
+from signin_support import PORTAL, WEB_BASE, expected_argv, opened_record, sign_in
 from startup_support import SERVER_MESSAGE, end_with_box, close_and_exit, no_box_for
 from launcher import EXE_NAME
 from wine_session import ROOT, wait_until
@@ -71,16 +72,12 @@ def sign_in_as_ali(launcher):
 
 def signs_in(run, browsers, session_id="S-ALI-1"):
     """The program ends and Chrome got the portal's page of that session."""
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + session_id)
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == expected_argv("chrome", PORTAL + session_id)
 
 
 def general_error(run, timeout=30):
     """The general error display: the failure's own text, the error icon; the window stays."""
-    box = run.wait_for_box("Tovira B2b", timeout=timeout)
-    assert box["icon"] == "error", box
-    assert PASSWORD not in box["box_text"]
+    box = error_box(run, timeout)
     run.press_ok(box)
     assert run.is_running() and run.main_window() is not None
     return box["box_text"]
@@ -179,12 +176,6 @@ class Silent:
         self.sock.close()
         for c in self.held:
             c.close()
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 @pytest.mark.parametrize("fault", ["down", "silent"])

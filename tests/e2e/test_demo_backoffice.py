@@ -5,7 +5,6 @@ updates it publishes from a folder, the reports it keeps and its roll-out
 page."""
 import re
 import shutil
-import socket
 import ssl
 import subprocess
 import sys
@@ -20,6 +19,7 @@ from backoffice_support import start_office as office_process
 from browser_support import page_dom, screenshot
 from config_service import scramble
 from database_support import load_sql, psql
+from helpers import free_port
 from tls_support import Pki, TRUSTED_ROOT
 from wine_session import ROOT
 
@@ -30,12 +30,6 @@ from update_ends import PAGE_WORDS, UPDATE_ENDS, read_ends  # noqa: E402
 
 def xor(data: bytes) -> bytes:
     return scramble(data, KEY)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def write_settings(folder, base):

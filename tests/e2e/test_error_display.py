@@ -8,10 +8,10 @@ import shutil
 
 import pytest
 
+from remember_support import REMEMBER_FILE as REMEMBER
 from wine_session import wait_until
 
-REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
-FILE_AS_OPENED = r"C:\ToviraB2B\Brevanis\tovirab2b"
+FILE_AS_OPENED = REMEMBER
 
 
 def fresh_remember_file(session):

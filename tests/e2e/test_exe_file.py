@@ -9,7 +9,8 @@ import subprocess
 import pytest
 
 from config_service import read_settings
-from signing_support import make_certificates, verify
+from helpers import run
+from signing_support import verify
 from wine_session import ROOT
 
 SETTINGS = read_settings()
@@ -154,18 +155,6 @@ def test_application_icon_holds_every_size_a_desk_asks_for():
 # ---- Signing and the checksum --------------------------------------------
 
 SHIP = ROOT / "scripts/ship-exe.sh"
-
-
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
-
-
-@pytest.fixture(scope="module")
-def certificates(tmp_path_factory):
-    """A test root and a code-signing certificate it issued, in a PFX with a password."""
-    if not shutil.which("osslsigncode") or not shutil.which("openssl"):
-        pytest.skip("osslsigncode and openssl are not installed")
-    return make_certificates(tmp_path_factory.mktemp("certs"))
 
 
 @pytest.fixture

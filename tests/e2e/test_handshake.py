@@ -1,15 +1,15 @@
 """The startup handshake with the real exe, the fixture and PostgreSQL: each
 road of its outcome table, the requests as they arrived, cookies and the time
 limit of a silent server."""
-import socket
 import time
 
 import pytest
 
 from config_service import ConfigService, Reply, serving
+from helpers import free_port
 from keepalive_front import KeepAliveFront
 from startup_support import (ACCEPT, MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, USER_AGENT, WARNING_CAPTION, Database,
-                             close_and_exit, database, digits, end_with_box, no_box_for, quit_ready_window)
+                             close_and_exit, digits, end_with_box, no_box_for, quit_ready_window)
 
 
 def resources(service):
@@ -172,12 +172,6 @@ def test_a_silent_version_request_only_delays_the_handshake(service, database, l
 
 
 # ---------------------------------------------------------------- a front that keeps lines alive
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
 
 @pytest.fixture
 def front(postgres):

@@ -7,11 +7,11 @@ import time
 import pytest
 
 from config_service import Reply, read_settings
-from startup_support import (MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, close_and_exit, database, end_with_box,
-                             no_box_for, quit_ready_window, read_record, updater_files)
+from remember_support import REMEMBER_FILE
+from startup_support import (MESSAGE_1, MESSAGE_2, SERVER_MESSAGE, close_and_exit, end_with_box, no_box_for,
+                             quit_ready_window, read_record, updater_files)
 
 MiB = 1024 * 1024
-REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 LIMIT = int(read_settings()["HttpRequestTimeout"])
 # Room for starting the next step and for reading the screen from outside.
 SLACK = 5.0

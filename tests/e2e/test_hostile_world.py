@@ -6,12 +6,11 @@ import pytest
 
 from config_service import read_settings
 from hostile_support import StoppableBackend, fill, small_file_system
-from known_secrets import CONNECTION_PASSWORD
+from helpers import error_box
 from launcher import CONTROL_IDS
-from remember_support import older_form
+from remember_support import DATA_DIR as REMEMBER_DIR, older_form
 from wine_session import wait_until
 
-REMEMBER_DIR = r"C:\ToviraB2B\Brevanis"
 REMEMBER_FILE = REMEMBER_DIR + r"\tovirab2b"
 WEB_BASE = "HTTP://portal.test:8080"
 SIGN_IN_LIMIT = int(read_settings()["SignInTimeout"])
@@ -21,13 +20,6 @@ BTN_GIRIS, CHB_HATIRLA, EDIT_SIFRE = (CONTROL_IDS[n] for n in ("BTN_GIRIS", "CHB
 def older_form_line(record: str) -> bytes:
     """A record in the older form, ending its line as an older launcher wrote it."""
     return older_form(record) + b"\r\n"
-
-
-def general_error(run, timeout=30):
-    box = run.wait_for_box("Tovira B2b", timeout=timeout)
-    assert box["icon"] == "error", box
-    assert CONNECTION_PASSWORD not in box["box_text"]
-    return box
 
 
 @pytest.fixture
@@ -55,7 +47,7 @@ def test_a_save_on_a_full_disk_keeps_the_earlier_file_whole(session, service, ba
         wait_until(lambda: len(run.control(EDIT_SIFRE)["text"]) == 6000, 10, what="the long password")
         # The save after the sign-in's answer meets the full disk.
         run.click(run.control(BTN_GIRIS))
-        box = general_error(run)
+        box = error_box(run)
         assert "tovirab2b" in box["box_text"], box["box_text"]
         run.press_ok(box)
         assert (folder / "tovirab2b").read_bytes() == earlier, "the earlier file is whole"
@@ -75,7 +67,7 @@ def test_a_stopped_backend_ends_the_try_at_the_limit_and_the_next_try_signs_in(s
     backend.stop()
     started = time.monotonic()
     run.click(run.control(BTN_GIRIS))
-    box = general_error(run, timeout=SIGN_IN_LIMIT + 60)
+    box = error_box(run, timeout=SIGN_IN_LIMIT + 60)
     took = time.monotonic() - started
     print(f"stopped backend: the general error display after {took:.1f} s (limit {SIGN_IN_LIMIT} s)")
     assert took <= SIGN_IN_LIMIT + 5, f"{took:.1f} s for a limit of {SIGN_IN_LIMIT} s"

@@ -8,31 +8,16 @@ import time
 import pytest
 
 from config_service import ConfigService, Reply, read_settings, serving
-from wine_session import built_exe, built_settings, HarnessError, wait_until
+from wine_session import built_exe, built_settings, wait_until
 from startup_support import MESSAGE_1, MESSAGE_2, close_and_exit, end_with_box, no_box_for, quit_ready_window
-from signin_support import (PORTAL, browsers, calls, expected_argv, serve_signin, sign_in,  # noqa: F401
-                            signin_database)
-from tls_support import TRUSTED_ROOT, UNTRUSTED_ROOT, Pki
+from signin_support import PORTAL, calls, expected_argv, opened_record, serve_signin, sign_in
+from tls_support import UNTRUSTED_ROOT
 
 # This worker's (see wine_session.built_exe).
 SETTINGS_FILE = built_settings(https=True)
 HTTPS_EXE = built_exe(https=True)
 LIMIT = int(read_settings()["HttpRequestTimeout"])
 SLACK = 5.0
-
-
-@pytest.fixture(scope="module")
-def pki(session):
-    """The test certificates; the trusted root goes into the prefix's Root store."""
-    if not HTTPS_EXE.is_file() or not SETTINGS_FILE.is_file():
-        raise HarnessError(f"the HTTPS build is missing: {HTTPS_EXE} (scripts/build.sh makes it)")
-    pki = Pki(session.tmp / "pki")
-    der = pki.root_der(TRUSTED_ROOT)
-    target = session.host_path(r"C:\Tools\tovira-test-root.der")
-    target.write_bytes(der.read_bytes())
-    assert session.run_tool("trust_root.exe", r"C:\Tools\tovira-test-root.der").strip() == b"trusted"
-    pki.good = pki.server("good", "localhost")
-    return pki
 
 
 @pytest.fixture(scope="module")
@@ -65,9 +50,7 @@ def test_a_certificate_of_a_trusted_root_for_the_right_host_signs_in(session, ht
     run = launcher.start_ready(exe=HTTPS_EXE)
     run.type_credentials("ali", "gizli")
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert calls(https_backoffice) == [("ali", "gizli")]
     assert [r.resource for r in https_service.requests] == ["version", "connection", "webbase"]
     assert all(h.ok for h in https_service.handshakes)

@@ -9,7 +9,7 @@ import json
 import pytest
 
 from launcher import CONTROL_IDS, EXE_NAME
-from signin_support import backoffice, calls, expect_message, sign_in, signin_database  # noqa: F401
+from signin_support import calls, expect_message, sign_in
 from wine_session import wait_until
 
 EDIT_KULADI = CONTROL_IDS["EDIT_KULADI"]

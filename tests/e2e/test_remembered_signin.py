@@ -8,12 +8,12 @@ import shutil
 import pytest
 
 from launcher import CONTROL_IDS
-from remember_support import FILLER, older_form
-from signin_support import PORTAL, backoffice, browsers, expected_argv, sign_in, signin_database  # noqa: F401
+from helpers import focused_id
+from remember_support import DATA_DIR, FILLER, REMEMBER_FILE as FILE, fresh_data_dir, older_form
+from signin_support import PORTAL, expected_argv, sign_in
 from undeletable_support import WAYS, undeletable
 from wine_session import wait_until
 
-FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 # The platform's messages carry the name as opened: as Windows writes it.
 FILE_AS_OPENED = FILE
 STAGING = FILE + ".new"
@@ -50,22 +50,12 @@ def ticked(run):
     return control_at(run, CHB_HATIRLA)["checked"] == 1
 
 
-def focused_id(run):
-    f = run.focused()
-    return f["id"] if f else None
-
-
 def data_dir(session):
-    return session.host_path(r"C:\ToviraB2B\Brevanis")
+    return session.host_path(DATA_DIR)
 
 
 def remember_file(session):
     return session.host_path(FILE)
-
-
-def fresh_data_dir(session):
-    shutil.rmtree(session.host_path(r"C:\ToviraB2B"), ignore_errors=True)
-    data_dir(session).mkdir(parents=True)
 
 
 def unprotect(session):

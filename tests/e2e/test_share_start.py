@@ -6,7 +6,6 @@ data folder lies on the share's root (\\sunucu\paylasim\ToviraB2B\Brevanis),
 never on a host called ToviraB2B (\\ToviraB2B\Brevanis)."""
 import pytest
 
-from hostile_support import share  # noqa: F401
 from launcher import CONTROL_IDS, EXE_NAME
 from wine_session import wait_until
 

@@ -7,15 +7,15 @@ import hashlib
 import os
 import re
 import shutil
-import socket
 import subprocess
 from pathlib import Path
 
 import pytest
 
 from config_service import read_settings
+from helpers import free_port
 from msi_support import table
-from signing_support import make_certificates, verify
+from signing_support import verify
 from wine_session import ROOT
 
 pytestmark = pytest.mark.skipif(not (shutil.which("wixl") and shutil.which("osslsigncode")),
@@ -39,11 +39,6 @@ def built():
     return Path(settings), read_settings(Path(settings))
 
 
-@pytest.fixture(scope="module")
-def certificates(tmp_path_factory):
-    return make_certificates(tmp_path_factory.mktemp("certs"))
-
-
 def ship(*args, env=None):
     return subprocess.run([str(SHIP), *map(str, args)], capture_output=True, text=True, timeout=240,
                           env={**os.environ, "TOVIRA_JOBS": "2", **(env or {})})
@@ -51,12 +46,6 @@ def ship(*args, env=None):
 
 def contents(folder):
     return {p.name: p.read_bytes() for p in sorted(folder.iterdir())}
-
-
-def closed_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def test_a_folder_of_the_builds_own_only_when_every_step_passed(tmp_path, built, certificates):
@@ -100,7 +89,7 @@ def test_a_folder_of_the_builds_own_only_when_every_step_passed(tmp_path, built,
     # A step that fails after the build (signing: the time-stamp server is
     # unreachable) names itself, and the folder stays as it was.
     failed = ship("--sign", certificates["pfx"], "--out", out, settings,
-                  env={**signing, "TOVIRA_SIGN_TIMESTAMP": f"http://127.0.0.1:{closed_port()}/"})
+                  env={**signing, "TOVIRA_SIGN_TIMESTAMP": f"http://127.0.0.1:{free_port()}/"})
     assert failed.returncode != 0
     assert f'FAILED at the step "sign ToviraB2b.exe"; {folder} is left as it was' in failed.stderr
     assert contents(folder) == shipped and list(out.iterdir()) == [folder]

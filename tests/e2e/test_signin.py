@@ -7,9 +7,10 @@ import pytest
 
 from config_service import Reply
 from database_support import psql
-from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_CHROME, NO_FIREFOX, PORTAL, REMEMBER, USER_ERROR, WEB_BASE,  # noqa: F401
-                            backoffice, browsers, calls, choose, expect_message, expected_argv, sign_in,
-                            sign_in_with_enter, signin_database)
+from remember_support import REMEMBER_FILE as REMEMBER
+from signin_support import (CHB_HATIRLA, CUT_ADDRESS, NO_CHROME, NO_FIREFOX, PORTAL, USER_ERROR, WEB_BASE,
+                            calls, choose, expect_message, expected_argv, opened_record, sign_in,
+                            sign_in_with_enter)
 from wine_session import wait_until
 
 
@@ -24,9 +25,7 @@ def test_ok_opens_the_portal_in_the_first_candidate_found(session, service, back
     if browser == "firefox":
         choose(run, browser)
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record(browser, taken), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv(browser, PORTAL + "S-ALI-1")
+    assert opened_record(run, browsers, browser, taken)["argv"][1:] == expected_argv(browser, PORTAL + "S-ALI-1")
     assert list(browsers.records()) == [(browser, taken)]
     assert calls(backoffice) == [("ali", "gizli")]
 
@@ -37,9 +36,7 @@ def test_a_session_with_a_blank_and_a_quote_arrives_whole_and_unencoded(session,
     run = launcher.start_ready()
     run.type_credentials("tirnak", "x")
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == ["--app=" + PORTAL + 'a b"c']
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == ["--app=" + PORTAL + 'a b"c']
 
 
 def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service, backoffice, launcher, browsers):
@@ -52,9 +49,7 @@ def test_missing_firefox_leaves_the_window_for_chrome_and_enter(session, service
     assert browsers.records() == {}
 
     sign_in_with_enter(run, "chrome")
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 2), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert opened_record(run, browsers, "chrome", 2)["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert calls(backoffice) == [("ali", "gizli"), ("ali", "gizli")]
 
 
@@ -104,9 +99,7 @@ def test_a_failed_remembered_sign_in_load_still_finds_the_system_drive(session, 
     sign_in(run)
     # The failure is shown, and the system drive is found all the same: the
     # first candidate gets the session, as on the normal road.
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == expected_argv("chrome", PORTAL + "S-ALI-1")
     assert list(browsers.records()) == [("chrome", 1)]
     assert calls(backoffice) == [("ali", "gizli")]
 
@@ -118,9 +111,7 @@ def test_a_refusal_shows_the_reason_and_a_second_try_signs_in(session, service, 
     sign_in(run)
     expect_message(run, "Girişte Hata Oluştu : Hesap kilitli")
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    record = wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
-    assert record["argv"][1:] == expected_argv("chrome", PORTAL + "S-IKINCI")
+    assert opened_record(run, browsers, "chrome", 1)["argv"][1:] == expected_argv("chrome", PORTAL + "S-IKINCI")
 
 
 @pytest.mark.parametrize("user", ["bos", "nul", "yok"])
@@ -153,8 +144,7 @@ def test_a_missing_procedure_shows_the_drivers_text_and_the_window_stays(session
         psql(backoffice, "-c", "ALTER FUNCTION sp_B2bGiris_away(text, text) RENAME TO sp_B2bGiris")
     # The failed run's data set is closed by the next one.
     sign_in(run)
-    assert run.wait_exit(30) == 0
-    assert wait_until(lambda: browsers.record("chrome", 1), 20, what="the browser's record")
+    assert opened_record(run, browsers, "chrome", 1)
 
 
 def test_blank_user_name_is_sent_empty_and_password_blanks_are_trimmed(session, service, backoffice, launcher,

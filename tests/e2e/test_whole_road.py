@@ -10,7 +10,9 @@ import pytest
 from config_service import Reply, read_settings
 from database_support import load_sql, psql
 from known_secrets import CONNECTION_PASSWORD
+from helpers import focused_id
 from launcher import CONTROL_IDS
+from remember_support import REMEMBER_FILE
 from wine_session import BROWSER_PATHS, ROOT, wait_until
 
 # The launcher trims the scrambled reply before revealing it; with the test
@@ -20,7 +22,6 @@ SETTINGS = read_settings()
 WEB_BASE = "HTTP://" + SETTINGS["VersionUrl"].split("/")[2] + "/B2B"
 CHROME = BROWSER_PATHS[("chrome", 2)]
 FIREFOX = BROWSER_PATHS[("firefox", 2)]
-REMEMBER_FILE = r"C:\ToviraB2B\Brevanis\tovirab2b"
 
 WARNING = "Dikkat...!!!"
 REFUSED = "Girişte Hata Oluştu : "
@@ -70,7 +71,7 @@ def road(service, back_office):
 
 
 @pytest.fixture
-def browsers(session):
+def recorders(session):
     """Recorders at the Chrome and Firefox paths; removed afterwards."""
     return {"chrome": session.place_browser("chrome", 2), "firefox": session.place_browser("firefox", 2)}
 
@@ -97,11 +98,6 @@ def clear(run, control_id):
     wait_until(lambda: run.control(control_id)["text"] == "", 10, what="the box to be empty")
 
 
-def focused_id(run):
-    f = run.focused()
-    return f["id"] if f else None
-
-
 def shot_box(run, name, caption=None):
     box = run.wait_for_box(caption)
     run.session.screenshot(name, box["rect"])
@@ -124,7 +120,7 @@ def portal_session(argv_tail, browser):
     ("firefox", "demo", "demo123"),
     ("chrome", "gülşen", "Şeker.2016"),
 ], ids=["chrome", "firefox", "turkish-letters"])
-def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_office, browsers, launcher,
+def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_office, recorders, launcher,
                                                        browser, user, password):
     launcher.start_ready()
     launcher.screenshot(f"road-login-window-{browser}")
@@ -138,11 +134,11 @@ def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_offic
     launcher.click(launcher.control(BTN_GIRIS))
 
     assert launcher.wait_exit() == 0
-    record = browsers[browser].wait_record()
+    record = recorders[browser].wait_record()
     session_id = portal_session(record["argv"][1:], browser)
     assert back_office.owner_of(session_id) == user
     other = "firefox" if browser == "chrome" else "chrome"
-    assert not browsers[other].started()
+    assert not recorders[other].started()
     # Nothing remembered without the box.
     assert not session.host_path(REMEMBER_FILE).exists()
 
@@ -152,7 +148,7 @@ def test_sign_in_opens_the_portal_session_of_that_user(session, road, back_offic
     ("kimse", "demo123", "Kullanıcı adı veya şifre hatalı"),
     ("pasif", "pasif123", "Kullanıcı hesabınız pasif durumda, lütfen bayinizle görüşün"),
 ], ids=["wrong-password", "unknown-user", "disabled-user"])
-def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, back_office, browsers, launcher,
+def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, back_office, recorders, launcher,
                                                               user, password, reason):
     launcher.start_ready()
     sessions_before = back_office.session_count()
@@ -164,7 +160,7 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
     launcher.press_ok(box)
     assert launcher.is_running() and launcher.main_window()
     assert back_office.session_count() == sessions_before
-    assert not browsers["chrome"].started()
+    assert not recorders["chrome"].started()
 
     # The second try with a good account on the same window.
     clear(launcher, EDIT_KULADI)
@@ -172,10 +168,10 @@ def test_a_refusal_shows_the_reason_and_the_next_try_signs_in(session, road, bac
     fill_in(launcher, "demo", "demo123")
     launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(recorders["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
 
 
-def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, browsers, launcher):
+def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_office, recorders, launcher):
     """Enter moves from field to field and, on the browser choice, signs in."""
     launcher.start_ready()
     wait_until(lambda: focused_id(launcher) == EDIT_KULADI, 10, what="focus in the user name")
@@ -192,10 +188,10 @@ def test_the_keyboard_road_ends_with_enter_on_the_browser_choice(road, back_offi
     launcher.key("Return")
 
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(recorders["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
 
 
-def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back_office, browsers, launcher):
+def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back_office, recorders, launcher):
     first = launcher.start_ready()
     fill_in(first, "gülşen", "Şeker.2016")
     first.click(first.control(CHB_HATIRLA))
@@ -203,9 +199,9 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
     first.click(first.control(RB_MOZILLA))
     first.click(first.control(BTN_GIRIS))
     assert first.wait_exit() == 0
-    assert back_office.owner_of(portal_session(browsers["firefox"].wait_record()["argv"][1:], "firefox")) == "gülşen"
+    assert back_office.owner_of(portal_session(recorders["firefox"].wait_record()["argv"][1:], "firefox")) == "gülşen"
     assert session.host_path(REMEMBER_FILE).is_file()
-    browsers["firefox"].forget()
+    recorders["firefox"].forget()
 
     second = launcher.new().start_ready(clean=False)
     assert second.control(EDIT_KULADI)["text"] == "gülşen"
@@ -216,7 +212,7 @@ def test_a_remembered_sign_in_is_one_enter_at_the_next_start(session, road, back
     second.key("Return")
 
     assert second.wait_exit() == 0
-    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "gülşen"
+    assert back_office.owner_of(portal_session(recorders["chrome"].wait_record()["argv"][1:], "chrome")) == "gülşen"
     assert session.host_path(REMEMBER_FILE).is_file()
 
 
@@ -255,11 +251,11 @@ def test_each_startup_failure_shows_its_warning_and_ends(session, road, back_off
     assert [r.resource for r in road.requests] == asked
 
 
-def test_a_failed_version_request_is_silent_and_the_road_goes_on(road, back_office, browsers, launcher):
+def test_a_failed_version_request_is_silent_and_the_road_goes_on(road, back_office, recorders, launcher):
     road.replies["version"] = Reply(status=500, body=b"down")
     launcher.start_ready()
     assert [r.resource for r in road.requests] == ["version", "connection", "webbase"]
     fill_in(launcher, "demo", "demo123")
     launcher.click(launcher.control(BTN_GIRIS))
     assert launcher.wait_exit() == 0
-    assert back_office.owner_of(portal_session(browsers["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"
+    assert back_office.owner_of(portal_session(recorders["chrome"].wait_record()["argv"][1:], "chrome")) == "demo"

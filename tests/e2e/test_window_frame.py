@@ -7,11 +7,11 @@ import pytest
 from PIL import Image
 
 from launcher import CAPTION, CONTROL_IDS, EXE_NAME
+from remember_support import REMEMBER_FILE as REMEMBER
 from wine_session import wait_until
 
 KULADI, SIFRE, HATIRLA = CONTROL_IDS["EDIT_KULADI"], CONTROL_IDS["EDIT_SIFRE"], CONTROL_IDS["CHB_HATIRLA"]
 IMAGE1 = CONTROL_IDS["IMAGE1"]
-REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 WS_EX_TOOLWINDOW, WS_EX_APPWINDOW = 0x00000080, 0x00040000
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 

@@ -7,14 +7,13 @@ scripts/update-references.sh writes the references anew."""
 import pytest
 
 from launcher import CAPTION, CONTROL_IDS
-from remember_support import FILLER, older_form
+from remember_support import FILLER, REMEMBER_FILE as REMEMBER, older_form
 from wine_session import wait_until
 from picture_support import (assert_looks_like, assert_whole, caret_blink, park_pointer, set_caret_blink,
                              without_window_manager, x_window_of, x_window_visible)
 
 KULADI, SIFRE, HATIRLA = CONTROL_IDS["EDIT_KULADI"], CONTROL_IDS["EDIT_SIFRE"], CONTROL_IDS["CHB_HATIRLA"]
 CHROME, MOZILLA, GIRIS = CONTROL_IDS["RB_CHROME"], CONTROL_IDS["RB_MOZILLA"], CONTROL_IDS["BTN_GIRIS"]
-REMEMBER = r"C:\ToviraB2B\Brevanis\tovirab2b"
 NO_USER_NAME = "Lütfen Öncelikle Kullanıcı Adını Belirtiniz"
 APPLICATION_TITLE = "Tovira B2b"
 

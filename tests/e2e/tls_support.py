@@ -6,6 +6,10 @@ import ssl
 import subprocess
 from pathlib import Path
 
+import pytest
+
+from wine_session import HarnessError, built_exe, built_settings
+
 TRUSTED_ROOT = "Tovira Test Root"
 UNTRUSTED_ROOT = "Tovira Untrusted Root"
 
@@ -103,3 +107,20 @@ def _date(when):
         return when
     moment = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=int(when[:-1]))
     return moment.strftime("%Y%m%d%H%M%SZ")
+
+
+@pytest.fixture(scope="module")
+def pki(session, request):
+    """The test certificates of the HTTPS build's tests (a module's own); the
+    trusted root goes into the prefix's Root store. `good` is the service's
+    certificate of the trusted root, `self_signed` one the PC cannot trust."""
+    exe, settings = built_exe(https=True), built_settings(https=True)
+    if not exe.is_file() or not settings.is_file():
+        raise HarnessError(f"the HTTPS build is missing: {exe} (scripts/build.sh makes it)")
+    pki = Pki(session.tmp / "pki" / request.module.__name__)
+    target = session.host_path(r"C:\Tools\tovira-test-root.der")
+    target.write_bytes(pki.root_der(TRUSTED_ROOT).read_bytes())
+    assert session.run_tool("trust_root.exe", r"C:\Tools\tovira-test-root.der").strip() == b"trusted"
+    pki.good = pki.server("good", "localhost")
+    pki.self_signed = pki.server("self-signed", "localhost", root=None)
+    return pki

@@ -11,6 +11,7 @@ from urllib.parse import urlsplit
 from pathlib import Path
 
 from config_service import ConfigService, Reply
+from helpers import run_ok
 from launcher import CONTROL_IDS, Launcher
 from signing_support import make_certificates
 from wine_session import LAUNCHER_DIR, UPDATER, HarnessError, built_exe, wait_until
@@ -29,12 +30,6 @@ def built_updater():
     return built_exe().with_name(UPDATER)
 
 
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, text=True, timeout=120, **kw)
-    assert done.returncode == 0, f"{args[0]}: {done.stderr}"
-    return done
-
-
 class Signing:
     """The test signer (issued by the test root) and a signer of another
     firm (its own root), each a PFX; sign() writes a signed copy."""
@@ -44,18 +39,18 @@ class Signing:
         made = make_certificates(self.folder)
         self.pfx, self.password = made["pfx"], made["password"]
         d = self.folder
-        run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "stranger.key", "-out", "stranger.csr",
+        run_ok(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "stranger.key", "-out", "stranger.csr",
              "-subj", "/CN=Baska Firma Signer"], cwd=d)
-        run(["openssl", "x509", "-req", "-in", "stranger.csr", "-CA", "other.pem", "-CAkey", "other.key",
+        run_ok(["openssl", "x509", "-req", "-in", "stranger.csr", "-CA", "other.pem", "-CAkey", "other.key",
              "-CAcreateserial", "-out", "stranger.pem", "-days", "2", "-extfile", "ext"], cwd=d)
-        run(["openssl", "pkcs12", "-export", "-out", "stranger.pfx", "-inkey", "stranger.key", "-in", "stranger.pem",
+        run_ok(["openssl", "pkcs12", "-export", "-out", "stranger.pfx", "-inkey", "stranger.key", "-in", "stranger.pem",
              "-passout", f"pass:{self.password}"], cwd=d)
         self.stranger = d / "stranger.pfx"
 
     def sign(self, source, target, pfx=None):
         target = Path(target)
         target.unlink(missing_ok=True)
-        run(["osslsigncode", "sign", "-pkcs12", str(pfx or self.pfx), "-pass", self.password, "-h", "sha256",
+        run_ok(["osslsigncode", "sign", "-pkcs12", str(pfx or self.pfx), "-pass", self.password, "-h", "sha256",
              "-n", "Tovira B2b", "-in", str(source), "-out", str(target)])
         return target
 

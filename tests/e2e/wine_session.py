@@ -139,6 +139,7 @@ class WineSession:
         self._run(["wineboot", "-i"], timeout=240)
         subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
+        self._own_user_folders()
         tools = self.host_path(r"C:\Tools")
         tools.mkdir(parents=True, exist_ok=True)
         for f in self.tools.glob("*.exe"):
@@ -147,6 +148,16 @@ class WineSession:
         self.run_tool("readback.exe", timeout=120)
         self.started_at = time.time()
         return self
+
+    def _own_user_folders(self):
+        """A fresh prefix links the user's Desktop, Documents... to the host's
+        home folder, which every prefix of the machine shares: what a test
+        puts there (the per-user package's desktop shortcut) would land in the
+        home of whoever runs the tests. The prefix gets folders of its own."""
+        for link in (self.prefix / "drive_c/users").glob("*/*"):
+            if link.is_symlink():
+                link.unlink()
+                link.mkdir()
 
     def stop(self):
         if self.env:

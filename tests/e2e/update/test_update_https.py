@@ -7,27 +7,13 @@ import shutil
 import pytest
 
 from config_service import read_settings, serving
-from tls_support import TRUSTED_ROOT, Pki
+from known_secrets import ACCESS_WORD
 from update_support import (Signing, UpdateService, close_box, left_files, new_run, newer_launcher,
                             remove_updater, reset_state, start_updater, updater_box)
-from wine_session import LAUNCHER_DIR, UPDATER, HarnessError, built_exe, built_settings
+from wine_session import LAUNCHER_DIR, UPDATER, built_exe, built_settings
 
 SETTINGS_FILE = built_settings(https=True)
 HTTPS_EXE = built_exe(https=True)
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
-
-
-@pytest.fixture(scope="module")
-def pki(session):
-    if not HTTPS_EXE.is_file() or not SETTINGS_FILE.is_file():
-        raise HarnessError(f"the HTTPS build is missing: {HTTPS_EXE} (scripts/build.sh makes it)")
-    pki = Pki(session.tmp / "update-pki")
-    target = session.host_path(r"C:\Tools\tovira-update-root.der")
-    target.write_bytes(pki.root_der(TRUSTED_ROOT).read_bytes())
-    assert session.run_tool("trust_root.exe", r"C:\Tools\tovira-update-root.der").strip() == b"trusted"
-    pki.good = pki.server("good", "localhost")
-    pki.self_signed = pki.server("self-signed", "localhost", root=None)
-    return pki
 
 
 @pytest.fixture(scope="module")

@@ -11,20 +11,15 @@ import subprocess
 
 import pytest
 
-from config_service import SETTINGS as SETTINGS_FILE, Reply, serving
+from config_service import SETTINGS as SETTINGS_FILE, Reply
+from known_secrets import ACCESS_WORD
 from msi_support import Msiexec, make_msi, settings_with, windows_path
-from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, UpdateService, built_updater,
-                            new_run, pids, ready_for_keys, reset_state, stamped_build, stamped_updater, state_folder,
-                            updater_box, updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)
+from remember_support import DATA_DIR
+from signin_support import calls, sign_in
+from update_support import (NEW_STAMP, OLD_STAMP, OLDER_STAMP, altered, Signing, built_updater, new_run, pids,
+                            ready_for_keys, reset_state, stamped_build, stamped_updater, state_folder, updater_box,
+                            updater_copy_path, updater_windows, close_box, end_road, wait_updater_gone)
 from wine_session import ROOT, UPDATER, wait_until
-
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
-
-
-@pytest.fixture
-def service(connection_text):
-    yield from serving(UpdateService(), connection_text)
 
 
 @pytest.fixture(scope="module")
@@ -103,7 +98,7 @@ def test_a_launcher_installed_by_its_package_is_upgraded_by_the_newer_package(se
                                                                               installed):
     msiexec = installed
     folder = installed_folder(session)
-    data = session.host_path(r"C:\ToviraB2B\Brevanis")
+    data = session.host_path(DATA_DIR)
     data.mkdir(parents=True, exist_ok=True)
     (data / "kept.txt").write_text("the user's own")
     # No remembered sign-in of an earlier test: the name typed below is the whole name.

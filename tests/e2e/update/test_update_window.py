@@ -6,18 +6,11 @@ import json
 
 import pytest
 
-from config_service import serving
+from known_secrets import ACCESS_WORD
 from picture_support import assert_looks_like, client_rect, grab, park_pointer, unpainted
-from update_support import (PausedReply, Signing, UpdateService, UPDATER_CAPTION, built_updater, close_box,
-                            newer_launcher, place_updater, remove_updater, reset_state, start_updater, updater_windows)
+from update_support import (PausedReply, Signing, UPDATER_CAPTION, built_updater, close_box, newer_launcher,
+                            place_updater, remove_updater, reset_state, start_updater, updater_windows)
 from wine_session import LAUNCHER_DIR, wait_until
-
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
-
-
-@pytest.fixture
-def service(connection_text):
-    yield from serving(UpdateService(), connection_text)
 
 
 @pytest.fixture(scope="module")

@@ -9,21 +9,14 @@ import shutil
 
 import pytest
 
-from config_service import Reply, serving
-from signin_support import backoffice, browsers, calls, sign_in, signin_database  # noqa: F401
-from update_support import (OLD_STAMP, OLDER_STAMP, UPDATER_CAPTION, HeldReply, Signing, UpdateService, altered,
-                            built_updater, close_box, left_files, new_run, newer_launcher, pids, place_updater,
-                            ready_for_keys, remove_updater, reset_state, start_updater, updater_box, updater_windows,
+from config_service import Reply
+from known_secrets import ACCESS_WORD
+from signin_support import calls, sign_in
+from update_support import (OLD_STAMP, OLDER_STAMP, UPDATER_CAPTION, HeldReply, Signing, altered, built_updater,
+                            close_box, left_files, new_run, newer_launcher, pids, place_updater, ready_for_keys,
+                            remove_updater, reset_state, start_updater, updater_box, updater_windows,
                             wait_updater_gone)
 from wine_session import LAUNCHER_DIR, wait_until
-
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
-
-
-@pytest.fixture
-def service(connection_text):
-    """The configuration service with the description and the packages."""
-    yield from serving(UpdateService(), connection_text)
 
 
 @pytest.fixture(scope="module")

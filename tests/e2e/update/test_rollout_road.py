@@ -15,6 +15,7 @@ import pytest
 from backoffice_support import describe_folder, port_of, start_office, stop_office
 from browser_support import page_dom, screenshot
 from database_support import psql
+from known_secrets import ACCESS_WORD
 from update_support import (Signing, close_box, new_run, remove_updater, reset_state, start_updater, updater_box,
                             wait_updater_gone)
 from wine_session import LAUNCHER_DIR, ROOT, UPDATER, wait_until
@@ -22,7 +23,6 @@ from wine_session import LAUNCHER_DIR, ROOT, UPDATER, wait_until
 OLD, NEW = "20160331", "20160401"
 BUILDS = ROOT / "build/win32-test/rollout"
 SETTINGS = ROOT / f"build/test-settings-rollout-{OLD}.ini"
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
 
 
 @pytest.fixture

@@ -3,10 +3,10 @@ what the fixture received, and what the updater stand-in was handed."""
 import pytest
 
 from config_service import Reply
-from startup_support import (ACCEPT, MESSAGE_1, UPDATER, USER_AGENT, database, close_and_exit, digits,
-                             end_with_box, no_box_for, quit_ready_window, read_record, updater_files)
+from known_secrets import ACCESS_WORD
+from startup_support import (MESSAGE_1, UPDATER, close_and_exit, end_with_box, no_box_for, quit_ready_window,
+                             read_record, updater_files)
 
-ACCESS_WORD = "Tv7Kq2Xw9Lm4Pz8Rb3"
 
 HAND_OFF = [
     pytest.param(Reply(body=b"20150101"), id="older-date"),
