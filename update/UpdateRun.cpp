@@ -143,6 +143,16 @@ void Verify(UpdateContext& ctx, IStagedPackage& package, const PackageEntry& ent
   if (theirs.signer != own.signer) End(UpdateEnd::SignedByOther, theirs.signerName);
 }
 
+// GUIDs as Windows Installer writes them, in either letter case.
+bool SameGuid(const Text& a, const Text& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
 // The MSI is the firm's package of the described version, read from the
 // package itself: any program signed by the same certificate (another
 // firm's package, say) is not installed as this one.
@@ -173,7 +183,7 @@ void CheckIsTheLauncher(UpdateContext& ctx, IStagedPackage& package, const Text&
   Text found = id.originalFilename.empty() ? Text("?") : id.originalFilename;
   if (!id.comments.empty()) found += ", " + id.comments;
   if (!id.fileVersion.empty()) found += ", " + id.fileVersion;
-  End(UpdateEnd::NotTheLauncher, found.substr(0, 120), version);
+  End(UpdateEnd::NotTheLauncher, found, version);
 }
 
 void Install(UpdateContext& ctx, IStagedPackage& package, bool byMsi, const Text& launcher) {
@@ -323,8 +333,6 @@ bool SameFolder(Text a, Text b) {
   return a == b;
 }
 
-bool SameGuid(const Text& a, const Text& b) { return !a.empty() && SameFolder(a, b); }
-
 std::optional<Text> MsiInstallFolder(IUpdatePlatform& platform, const UpdaterSettingsRecord& updater) {
   std::optional<Text> folder = platform.InstalledByMsi(updater.UpgradeCode);
   if (folder && folder->empty()) return std::nullopt;
@@ -342,7 +350,7 @@ UpdateOutcome RunUpdate(UpdateContext& ctx, IUpdateProgress& progress, CancelGat
     outcome = UpdateOutcome{UpdateEnd::StagingFailed, e.Message(), {}, {}};
   } catch (const std::exception& e) {
     // A fault of the run itself: said, not left to end the process.
-    outcome = UpdateOutcome{UpdateEnd::UnexpectedFailure, Text(e.what()).substr(0, 120), {}, {}};
+    outcome = UpdateOutcome{UpdateEnd::UnexpectedFailure, e.what(), {}, {}};
   } catch (...) {
     outcome = UpdateOutcome{UpdateEnd::UnexpectedFailure, "?", {}, {}};
   }

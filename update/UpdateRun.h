@@ -82,10 +82,8 @@ std::int64_t DownloadLimitMs(std::uint64_t size, int requestLimitMs);
 // The single-instance lock of the launcher, and the updater's own.
 inline constexpr char kUpdaterInstanceName[] = "OlvandirTm";
 
-// Folders (and GUIDs) compare without letter case, a folder's trailing
-// backslashes aside.
+// Folders compare without letter case, their trailing backslashes aside.
 bool SameFolder(Text a, Text b);
-bool SameGuid(const Text& a, const Text& b);
 
 // The folder the firm's package was installed into, when it was.
 std::optional<Text> MsiInstallFolder(IUpdatePlatform& platform, const UpdaterSettingsRecord& updater);
